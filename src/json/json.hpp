@@ -1,0 +1,41 @@
+#pragma once
+// JSON for the whole program: one tree type that keeps member order, one
+// parser with a depth limit and messages that never quote the input, a compact
+// writer, and the strict record reader (record.hpp).
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "lib/result.hpp"
+
+namespace qm {
+
+// Member order is kept: records are written in declared order.
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+inline constexpr int default_max_depth = 128;
+
+struct ParseOptions {
+  int max_depth = default_max_depth;
+  // Records reject a repeated member; untyped peer JSON keeps the last one.
+  bool reject_duplicate_keys = false;
+};
+
+// Parses one JSON document (only white space may follow it). The error names
+// the line and column of the problem, never the text around it.
+Result<Json> parse(std::string_view text, const ParseOptions& options = {});
+
+// Compact output (no white space); invalid UTF-8 in strings becomes U+FFFD.
+std::string dump(const Json& value);
+
+// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// The kind of a value as the reader's messages name it ("a string", "null").
+std::string_view kind_name(const Json& value);
+
+}  // namespace json
+}  // namespace qm
