@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "shell/headless/headless.hpp"
+
+int main() { qm::run_headless(); }

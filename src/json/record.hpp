@@ -146,7 +146,7 @@ std::optional<std::string> read_integer(const Json& j, T& out) {
   if (j.is_number_unsigned()) {
     auto v = j.get<std::uint64_t>();
     if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-      return expected_kind<T>() + ", found an integer out of range";
+      return "expected " + expected_kind<T>() + ", found an integer out of range";
     }
     out = static_cast<T>(v);
     return std::nullopt;
@@ -154,21 +154,21 @@ std::optional<std::string> read_integer(const Json& j, T& out) {
   if (j.is_number_integer()) {
     auto v = j.get<std::int64_t>();
     if constexpr (std::is_unsigned_v<T>) {
-      if (v < 0) return expected_kind<T>() + ", found an integer out of range";
+      if (v < 0) return "expected " + expected_kind<T>() + ", found an integer out of range";
       if (static_cast<std::uint64_t>(v) > std::numeric_limits<T>::max()) {
-        return expected_kind<T>() + ", found an integer out of range";
+        return "expected " + expected_kind<T>() + ", found an integer out of range";
       }
     } else {
       if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
           v > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
-        return expected_kind<T>() + ", found an integer out of range";
+        return "expected " + expected_kind<T>() + ", found an integer out of range";
       }
     }
     out = static_cast<T>(v);
     return std::nullopt;
   }
   if (j.is_number_float()) {
-    return expected_kind<T>() + ", found a number with a fraction or exponent";
+    return "expected " + expected_kind<T>() + ", found a number with a fraction or exponent";
   }
   return mismatch(expected_kind<T>(), j);
 }

@@ -1,0 +1,16 @@
+// The one list of command areas. An area's commands join the table when
+// their bodies exist; a name that is not here is declined like any unknown one.
+#include "lib/commands.hpp"
+
+namespace qm {
+
+const CommandTable& command_table() {
+  static const CommandTable* table = [] {
+    auto* t = new CommandTable();
+    register_shell_commands(*t);
+    return t;
+  }();
+  return *table;
+}
+
+}  // namespace qm

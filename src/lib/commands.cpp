@@ -1,0 +1,104 @@
+#include "lib/commands.hpp"
+
+#include <boost/asio/co_spawn.hpp>
+
+namespace qm {
+
+const Json* Args::find(std::string_view key) const {
+  if (!payload_.is_object()) return nullptr;
+  auto it = payload_.find(std::string(key));
+  return it == payload_.end() ? nullptr : &*it;
+}
+
+std::string Args::wrap(std::string_view key, const std::string& cause) const {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + cause;
+}
+
+void CommandTable::add(Command c) {
+  const auto n = c.name.size();
+  if (n < min_name || n > max_name || find(c.name) != nullptr) {
+    // A programming error in the table itself: caught by the tests.
+    throw std::logic_error("bad command table entry");
+  }
+  by_length_[n].push_back(std::move(c));
+}
+
+void CommandTable::add_sync(std::string name, SyncBody body) { add(Command{std::move(name), std::move(body), {}}); }
+void CommandTable::add_async(std::string name, AsyncBody body) {
+  add(Command{std::move(name), {}, std::move(body)});
+}
+
+const Command* CommandTable::find(std::string_view name) const {
+  if (name.size() < min_name || name.size() > max_name) return nullptr;
+  for (const auto& c : by_length_[name.size()]) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+std::size_t CommandTable::size() const {
+  std::size_t n = 0;
+  for (const auto& v : by_length_) n += v.size();
+  return n;
+}
+
+std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+
+std::string command_failed_unexpectedly(std::string_view name) {
+  return "Command " + std::string(name) + " failed unexpectedly";
+}
+
+namespace {
+
+std::string what_of(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return ex.what();
+  } catch (...) {
+    return "<non-string panic payload>";
+  }
+}
+
+rt::Task<void> run_async(App& app, const Command& cmd, Invocation inv) {
+  Answer answer;
+  try {
+    Args args(app, cmd.name, inv.args);
+    Result<Json> r = co_await cmd.async(args);
+    answer = r ? Answer::success(std::move(r).value()) : Answer::failure(std::move(r).take_error().message);
+  } catch (const ArgError& e) {
+    answer = Answer::failure(e.what());
+  } catch (...) {
+    rt::report_task_failure(cmd.name, what_of(std::current_exception()));
+    answer = Answer::failure(command_failed_unexpectedly(cmd.name));
+  }
+  inv.respond(std::move(answer));
+}
+
+}  // namespace
+
+bool invoke_handler(App& app, Invocation inv) { return invoke_handler(app, command_table(), std::move(inv)); }
+
+bool invoke_handler(App& app, const CommandTable& table, Invocation inv) {
+  const Command* cmd = table.find(inv.name);
+  if (!cmd) return false;
+  if (cmd->sync) {
+    Answer answer;
+    try {
+      Args args(app, cmd->name, inv.args);
+      answer = Answer::success(cmd->sync(args));
+    } catch (const ArgError& e) {
+      answer = Answer::failure(e.what());
+    } catch (...) {
+      rt::report_task_failure(cmd->name, what_of(std::current_exception()));
+      answer = Answer::failure(command_failed_unexpectedly(cmd->name));
+    }
+    inv.respond(std::move(answer));
+    return true;
+  }
+  // The task owns the invocation; the table outlives every task.
+  rt::Runtime::get().spawn(run_async(app, *cmd, std::move(inv)), cmd->name);
+  return true;
+}
+
+}  // namespace qm

@@ -1,0 +1,135 @@
+#pragma once
+// The named-command dispatcher between the page and the back end.
+//
+// Every command is one entry of the command table: a name and a body. A body
+// collects its arguments through `Args` in the documented order (state
+// objects by type, payload values by key); the first argument that cannot be
+// collected ends the call with its message, before anything else happens.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/record.hpp"
+#include "lib/result.hpp"
+#include "runtime/runtime.hpp"
+#include "shell/app.hpp"
+
+namespace qm {
+
+struct Answer {
+  bool ok = true;
+  Json value;         // when ok
+  std::string error;  // when not ok: the text the page receives
+
+  static Answer success(Json v) { return Answer{true, std::move(v), {}}; }
+  static Answer failure(std::string e) { return Answer{false, nullptr, std::move(e)}; }
+};
+
+// Called exactly once per invocation, from any thread; the shell brings the
+// answer to the page on its main thread.
+using Responder = std::function<void(Answer)>;
+
+struct Invocation {
+  std::string name;
+  Json args;  // a JSON object of named arguments
+  Responder respond;
+};
+
+// An argument that could not be collected; its text goes to the page as is.
+class ArgError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Args {
+ public:
+  Args(App& app, std::string_view command, const Json& payload)
+      : app_(app), command_(command), payload_(payload) {}
+
+  App& app() const { return app_; }
+  std::string_view command() const { return command_; }
+
+  // A shared state object; `param` names it in the error message.
+  template <class T>
+  std::shared_ptr<T> state(std::string_view param) const {
+    auto v = app_.state().try_get<T>();
+    if (!v) {
+      throw ArgError("state not registered for parameter `" + std::string(param) + "` of command `" +
+                     std::string(command_) + "`: no state object of that type is registered");
+    }
+    return v;
+  }
+
+  // A payload value: text (std::string), std::int32_t, std::int64_t, bool,
+  // std::optional of those, or a record. Keys match exactly.
+  template <class T>
+  T get(std::string_view key) const {
+    const Json* v = find(key);
+    if (v == nullptr) {
+      if constexpr (json::detail::is_optional<T>::value) {
+        return T{};
+      } else {
+        throw ArgError(wrap(key, "command " + std::string(command_) + " missing required key " + std::string(key)));
+      }
+    }
+    T out{};
+    if (auto e = json::read_value(*v, out)) throw ArgError(wrap(key, *e));
+    return out;
+  }
+
+ private:
+  const Json* find(std::string_view key) const;
+  std::string wrap(std::string_view key, const std::string& cause) const;
+
+  App& app_;
+  std::string_view command_;
+  const Json& payload_;
+};
+
+using SyncBody = std::function<Json(Args&)>;
+using AsyncBody = std::function<rt::Task<Result<Json>>(Args&)>;
+
+struct Command {
+  std::string name;
+  SyncBody sync;    // runs at once on the calling thread
+  AsyncBody async;  // runs as a task; exactly one of the two is set
+};
+
+class CommandTable {
+ public:
+  static constexpr std::size_t min_name = 12;
+  static constexpr std::size_t max_name = 32;
+
+  void add_sync(std::string name, SyncBody body);
+  void add_async(std::string name, AsyncBody body);
+  // Exact, case-sensitive; compared only with names of the same length.
+  const Command* find(std::string_view name) const;
+  std::size_t size() const;
+
+ private:
+  void add(Command c);
+  std::array<std::vector<Command>, max_name + 1> by_length_;
+};
+
+// The table of every command whose body exists, built on first use.
+const CommandTable& command_table();
+
+// Takes one invocation; false when the name is not a command (the shell
+// then answers `command_not_found`).
+bool invoke_handler(App& app, Invocation invocation);
+bool invoke_handler(App& app, const CommandTable& table, Invocation invocation);
+
+std::string command_not_found(std::string_view name);
+
+// The text an asynchronous command answers when its body fails unexpectedly.
+std::string command_failed_unexpectedly(std::string_view name);
+
+// Each area adds its commands here; see command_table.cpp.
+void register_shell_commands(CommandTable& table);
+
+}  // namespace qm

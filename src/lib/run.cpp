@@ -1,0 +1,91 @@
+#include "lib/run.hpp"
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "commands/lolalytics_scraper/api_key.hpp"
+#include "commands/riot/proxy_config.hpp"
+#include "json/json.hpp"
+#include "lib/console.hpp"
+#include "lib/reports.hpp"
+#include "lib/settings.hpp"
+#include "lib/telemetry.hpp"
+#include "net/http.hpp"
+#include "net/tls.hpp"
+
+namespace qm {
+
+void start_process_services() {
+  // A peer that closes its socket must not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  auto s = load_settings();
+  if (!s) {
+    console_err("quillmere: " + s.error());
+    std::_Exit(1);
+  }
+  install_settings(std::move(s).value());
+
+  // Another profile installed first wins; ours is dropped without a word.
+  (void)net::install_process_tls_profile();
+
+  init_telemetry(settings().analytics_project_key, settings().analytics_host);
+  install_panic_hook();
+}
+
+void register_shared_state(App& app) {
+  const Settings& cfg = settings();
+  auto& registry = app.state();
+  registry.manage(std::make_shared<ProxyConfig>(ProxyConfig{cfg.riot_relay_base_url, cfg.relay_api_key}));
+  registry.manage(std::make_shared<QuillmereApiKey>(QuillmereApiKey{cfg.relay_api_key}));
+  net::ClientOptions http;
+  http.extra_ca_pem = cfg.extra_ca_certificate;
+  registry.manage(std::make_shared<net::HttpClient>(http));
+}
+
+namespace {
+
+// "version.txt" as UTF-8 text, or nothing when it cannot be read.
+std::optional<std::string> read_version_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream buf;
+  buf << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  std::string text = buf.str();
+  if (json::lossy_utf8(text) != text) return std::nullopt;
+  const char* ws = " \t\n\r\f\v";
+  auto b = text.find_first_not_of(ws);
+  if (b == std::string::npos) return std::string();
+  auto e = text.find_last_not_of(ws);
+  return text.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+void setup(App& app) {
+  auto data_dir = app.app_data_dir();
+  if (!data_dir) fatal("failed to resolve app data dir");
+  const auto cache_dir = *data_dir / "dragon_cache";
+  std::error_code ec;
+  std::filesystem::create_directories(cache_dir, ec);
+  if (ec) fatal("failed to create dragon cache dir");
+
+  auto version = read_version_file(cache_dir / "version.txt");
+  if (version) {
+    console_out("DDragon version (cached): " + *version);
+  } else {
+    console_out("DDragon version: not yet resolved (will fetch on first asset request)");
+  }
+
+  if (!app.allow_asset_directory(cache_dir)) fatal("failed to allow dragon cache in asset protocol scope");
+
+  auto http = app.state().try_get<net::HttpClient>();
+  if (!http) fatal("the shared HTTP client is not registered");
+
+  if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
+}
+
+}  // namespace qm

@@ -1,0 +1,169 @@
+#include "lib/scrub.hpp"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <vector>
+
+namespace qm {
+namespace {
+
+// Text as code points; an invalid byte becomes U+FFFD, which counts as a
+// non-word character.
+std::u32string decode(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = true;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+std::string encode(const std::u32string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t cp : s) {
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool ascii_alnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// Letters and digits of any script, by the C library's Unicode tables.
+bool unicode_alnum(char32_t c) {
+  if (c < 0x80) return ascii_alnum(c);
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) return c != 0xFFFD;  // no tables: count as a letter
+  return iswalnum_l(static_cast<wint_t>(c), utf8) != 0;
+}
+
+bool word(char32_t c) { return c == '_' || unicode_alnum(c); }
+
+class Text {
+ public:
+  explicit Text(std::u32string s) : s_(std::move(s)) {}
+  std::size_t size() const { return s_.size(); }
+  char32_t at(std::size_t i) const { return s_[i]; }
+  bool word_at(std::size_t i) const { return i < s_.size() && word(s_[i]); }
+  // A word boundary before position i.
+  bool boundary(std::size_t i) const { return (i > 0 && word_at(i - 1)) != word_at(i); }
+  const std::u32string& str() const { return s_; }
+
+ private:
+  std::u32string s_;
+};
+
+// One rule: `match(text, p)` answers the end of a match starting at p, or 0.
+template <class Match>
+std::u32string replace_all(const std::u32string& in, std::u32string_view replacement, Match match) {
+  Text t(in);
+  std::u32string out;
+  std::size_t p = 0;
+  while (p < t.size()) {
+    std::size_t end = match(t, p);
+    if (end > p) {
+      out += replacement;
+      p = end;
+    } else {
+      out.push_back(t.at(p));
+      ++p;
+    }
+  }
+  return out;
+}
+
+std::size_t riot_id_at(const Text& t, std::size_t p) {
+  if (!t.boundary(p) || !t.word_at(p)) return 0;
+  auto name_char = [&](std::size_t i) { return t.word_at(i) || t.at(i) == ' ' || t.at(i) == '-'; };
+  std::size_t q = p + 1, run = 0;
+  while (q < t.size() && name_char(q) && run <= 30) {
+    ++q;
+    ++run;
+  }
+  if (run > 30 || q >= t.size() || t.at(q) != '#') return 0;
+  std::size_t tag_start = q + 1, e = tag_start;
+  while (e < t.size() && unicode_alnum(t.at(e))) ++e;
+  std::size_t tag = e - tag_start;
+  if (tag < 2 || tag > 8 || !t.boundary(e)) return 0;
+  return e;
+}
+
+std::size_t long_id_at(const Text& t, std::size_t p) {
+  auto id_char = [&](std::size_t i) {
+    return i < t.size() && (ascii_alnum(t.at(i)) || t.at(i) == '_' || t.at(i) == '-');
+  };
+  if (!t.boundary(p) || !id_char(p)) return 0;
+  std::size_t e = p;
+  while (id_char(e)) ++e;
+  for (; e >= p + 60; --e) {
+    if (t.boundary(e)) return e;
+  }
+  return 0;
+}
+
+std::size_t ipv4_at(const Text& t, std::size_t p) {
+  if (!t.boundary(p)) return 0;
+  auto digit = [&](std::size_t i) { return i < t.size() && t.at(i) >= '0' && t.at(i) <= '9'; };
+  std::size_t q = p;
+  for (int group = 0; group < 4; ++group) {
+    std::size_t start = q;
+    while (digit(q) && q - start < 3) ++q;
+    if (q == start || digit(q)) return 0;
+    if (group < 3) {
+      if (q >= t.size() || t.at(q) != '.') return 0;
+      ++q;
+    }
+  }
+  return t.boundary(q) ? q : 0;
+}
+
+}  // namespace
+
+std::string scrub_pii(std::string_view text) {
+  std::u32string s = decode(text);
+  s = replace_all(s, U"<name>#<tag>", riot_id_at);
+  s = replace_all(s, U"<puuid>", long_id_at);
+  s = replace_all(s, U"<ip>", ipv4_at);
+  return encode(s);
+}
+
+}  // namespace qm

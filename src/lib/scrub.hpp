@@ -1,0 +1,13 @@
+#pragma once
+// Player identifiers out of report texts: Riot IDs, long ids (PUUIDs) and
+// IPv4 addresses, replaced in that order. The same three rules as the page's
+// scrubber, but word characters include letters and digits of every script,
+// so "Jöhn Døe#X12" and Hangul tag lines are caught as well.
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+std::string scrub_pii(std::string_view text);
+
+}  // namespace qm
