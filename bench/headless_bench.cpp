@@ -13,6 +13,8 @@ void round_trips(benchmark::State& state, const std::string& request) {
   for (auto _ : state) {
     c.write_line(request);
     auto line = c.read_line();
+    // The watcher's "lcu-status" events come in between.
+    while (line && line->rfind("{\"event\"", 0) == 0) line = c.read_line();
     if (!line) {
       state.SkipWithError("no answer");
       break;

@@ -31,10 +31,14 @@ Run run_headless(const std::vector<std::string>& lines, std::map<std::string, st
   return r;
 }
 
+// The answer lines; event lines (the watcher's "lcu-status" on every pass)
+// are left out.
 std::vector<Json> answers(const Run& r) {
   std::vector<Json> out;
   for (const auto& l : r.out) {
-    if (!l.empty() && l[0] == '{') out.push_back(*json::parse(l));
+    if (l.empty() || l[0] != '{') continue;
+    auto line = *json::parse(l);
+    if (!line.contains("event")) out.push_back(std::move(line));
   }
   return out;
 }
