@@ -61,6 +61,17 @@ def _state_from(spec, base):
     return out
 
 
+def _end(face):
+    if face is None:
+        return
+    try:
+        face.stdin.close()
+        face.wait(FACE_EXIT_WAIT_S)
+    except (OSError, subprocess.TimeoutExpired):
+        face.kill()
+        face.wait()
+
+
 class LeagueClient(Peer):
     name = "lcu"
 
@@ -116,14 +127,7 @@ class LeagueClient(Peer):
 
     def _end_face(self):
         face, self.face = self.face, None
-        if face is None:
-            return
-        try:
-            face.stdin.close()
-            face.wait(FACE_EXIT_WAIT_S)
-        except (OSError, subprocess.TimeoutExpired):
-            face.kill()
-            face.wait()
+        _end(face)
 
     async def _stop(self):
         self._end_face()
@@ -162,27 +166,39 @@ class LeagueClient(Peer):
     async def _restart(self, action, body):
         if action == "start" and self.running:
             raise ControlError("the client is running")
-        old_port = self.ports.get(self.name)
         where = body.get("port", "same" if action == "start" else "new")
         token = body.get("token")
         if token is not None and not isinstance(token, str):
             raise ControlError("token is a string")
-        if self.running:
-            await self._stop()
+        if not (where in ("same", "new") or (isinstance(where, int) and not isinstance(where, bool)
+                                             and 0 <= where <= 65535)):
+            raise ControlError("port is \"same\", \"new\" or a port number")
+        old_port = self.ports.get(self.name)
+        if not self.running:
+            if token is not None:
+                self.token = token
+            await self._start(old_port if where == "same" else 0 if where == "new" else where)
+            return self._describe()
+        # A running client is replaced without a gap a watcher could fall
+        # into: the new process is there before the old port closes, and the
+        # old process is gone before anyone can see the old port closed.
         if token is not None:
             self.token = token
-        if where == "same":
-            await self._start(old_port)
-        elif where == "new":
-            await self._start(0)
-            if self.listener.port == old_port:  # the kernel may hand the same one back
-                await self._stop()
-                await self._start(0)
-        elif isinstance(where, int) and not isinstance(where, bool) and 0 <= where <= 65535:
-            await self._start(where)
+        old_face, self.face = self.face, None
+        if where == "same" or where == old_port:
+            await self.listener.drop_connections()
+            self._replace_face(old_face)
         else:
-            raise ControlError("port is \"same\", \"new\" or a port number")
+            # The new socket opens while the old one still listens, so the
+            # kernel cannot hand the old port back.
+            await self.listener.reopen(0 if where == "new" else where, lambda: self._replace_face(old_face))
+            self.ports[self.name] = self.listener.port
         return self._describe()
+
+    def _replace_face(self, old_face):
+        if self.args.lcu_process:
+            self._launch_face()
+        _end(old_face)
 
     # ---- requests ----
 
