@@ -190,6 +190,8 @@ TEST(Analytics, FullQueueDropsWithoutBlockingAndQueuedEventsObeyConsent) {
   allow(true, "install-7");
   // The worker sits on a slow request while the queue fills up.
   relay->script({{"peer", "analytics"}, {"delay_ms", 1500}, {"times", 1}});
+  report_error("flood", "tag-flood-first");
+  ASSERT_EQ(wait_for("tag-flood-first", 1).size(), 1u);  // logged on arrival: the worker now waits
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 300; ++i) report_error("flood", "tag-flood");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // capture never waits on the network
