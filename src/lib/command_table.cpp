@@ -2,6 +2,7 @@
 // their bodies exist; a name that is not here is declined like any unknown one.
 #include "commands/champ_select/champ_select.hpp"
 #include "commands/lcu/lcu.hpp"
+#include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "lib/commands.hpp"
 
 namespace qm {
@@ -12,6 +13,7 @@ const CommandTable& command_table() {
     register_shell_commands(*t);
     register_lcu_commands(*t);
     register_champ_select_commands(*t);
+    register_lolalytics_commands(*t);
     return t;
   }();
   return *table;
