@@ -53,6 +53,7 @@ Setup& setup() {
 void measure(benchmark::State& state, const std::string& cmd, const qm::Json& args) {
   auto& s = setup();
   s.round_trip(cmd, args);  // warm: the first request builds the client and its connection
+  const int handshakes_before = s.peer.call({{"action", "describe"}})["handshakes"].get<int>();
   std::vector<double> us;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
@@ -66,6 +67,10 @@ void measure(benchmark::State& state, const std::string& cmd, const qm::Json& ar
   std::sort(us.begin(), us.end());
   state.counters["p50_us"] = us[us.size() / 2];
   state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  // New TLS connections per call: 0 when the pooled connection is reused
+  // (the watcher's probe every 3 s is counted too).
+  const int handshakes = s.peer.call({{"action", "describe"}})["handshakes"].get<int>() - handshakes_before;
+  state.counters["tls_per_call"] = static_cast<double>(handshakes) / static_cast<double>(us.size());
 }
 
 void BM_HoverThroughHeadless(benchmark::State& state) {
@@ -73,9 +78,7 @@ void BM_HoverThroughHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_HoverThroughHeadless)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
-void BM_SyncCommandReference(benchmark::State& state) {
-  measure(state, "lcu_is_connected", qm::Json::object());
-}
+void BM_SyncCommandReference(benchmark::State& state) { measure(state, "lcu_is_connected", qm::Json::object()); }
 BENCHMARK(BM_SyncCommandReference)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 
 }  // namespace

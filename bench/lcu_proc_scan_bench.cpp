@@ -45,8 +45,8 @@ void BM_ProcScan(benchmark::State& state) {
   }
   state.counters["processes"] = static_cast<double>(table.processes().size());
   state.counters["per_process_us"] = benchmark::Counter(
-      static_cast<double>(table.processes().size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-      benchmark::Counter::kIs1000);
+      static_cast<double>(table.processes().size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_ProcScan)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 

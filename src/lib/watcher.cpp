@@ -27,7 +27,12 @@ class Watcher {
  public:
   Watcher(App& app, const WatcherHooks& hooks, const WatcherOptions& options, std::shared_ptr<LcuState> lcu,
           std::shared_ptr<WsTaskState> ws)
-      : app_(app), hooks_(hooks), options_(options), table_(options.proc_root), lcu_(std::move(lcu)), ws_(std::move(ws)) {}
+      : app_(app),
+        hooks_(hooks),
+        options_(options),
+        table_(options.proc_root),
+        lcu_(std::move(lcu)),
+        ws_(std::move(ws)) {}
 
   void pass() {
     try {

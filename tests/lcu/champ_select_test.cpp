@@ -87,7 +87,8 @@ TEST(Hover, BuildHoverRequestChecksInOrder) {
       {"champion 0 before anything else", spectator, 0, "Choose a valid champion."},
       {"a negative champion", base, -3, "Choose a valid champion."},
       {"a spectator", spectator, 1, "No champion pick is available for you right now."},
-      {"no pick action", with(base, "/actions/1", Json::array()), 1, "No champion pick is available for you right now."},
+      {"no pick action", with(base, "/actions/1", Json::array()), 1,
+       "No champion pick is available for you right now."},
       {"locked in, even for a banned champion", locked, 86, "Your champion is already locked in."},
       {"locked in, for a free champion", locked, 1, "Your champion is already locked in."},
       {"banned by the own team", base, 86, "That champion has been picked or banned."},
@@ -190,7 +191,10 @@ TEST_F(WithClient, HoverRefusalsInOrder) {
       {"a phase that is not a string", script({{"path", "/lol-gameflow/v1/gameflow-phase"}, {"json", 5}}), 1,
        reader_error("5"), 1},
       {"a stale token",
-       [](WithClient& t) { t.lcu->update(LcuCredentials{static_cast<std::uint16_t>(world->peer.port()), "old"}); }, 1, "LCU GET /lol-gameflow/v1/gameflow-phase \u2192 401 Unauthorized", 1},
+       [](WithClient& t) {
+         t.lcu->update(LcuCredentials{static_cast<std::uint16_t>(world->peer.port()), "old"});
+       },
+       1, "LCU GET /lol-gameflow/v1/gameflow-phase \u2192 401 Unauthorized", 1},
       {"no session", set({{"session", nullptr}}), 1, "LCU GET /lol-champ-select/v1/session \u2192 404 Not Found", 2},
       {"a session that is not JSON", script({{"path", "/lol-champ-select/v1/session"}, {"body", "{\"myTeam\":"}}), 1,
        json::parse("{\"myTeam\":").error(), 2},

@@ -27,7 +27,8 @@ TEST(PlatformId, RegionTable) {
       {"TW", "TW2"},    {"VN", "VN2"},   {"MENA", "ME1"},  {"ME", "ME1"},   {"Me", "ME1"},
       // Full case mapping: a long s upper-cases to S.
       {"la\xC5\xBF", "LA2"},
-      {"PBE", nullptr}, {"", nullptr},   {" EUW", nullptr}, {"EUW ", nullptr}, {"EUW1", nullptr}, {"E\xC3\x9CW", nullptr},
+      {"PBE", nullptr}, {"", nullptr},   {" EUW", nullptr}, {"EUW ", nullptr}, {"EUW1", nullptr},
+      {"E\xC3\x9CW", nullptr},
   };
   for (const auto& c : cases) {
     auto got = region_to_platform_id(c.region);
@@ -92,7 +93,8 @@ TEST(PlatformId, TheCommandAndItsFallBacks) {
   const std::string unmapped = "region-locale returned unmapped region 'PBE'";
   const std::string not_a_string = json::read_text<std::string>("{}").error();
   const Case cases[] = {
-      {"a lower-case region needs no fall-back", {rule(region_path, {{"json", {{"locale", "de_DE"}, {"region", "euw"}}}})},
+      {"a lower-case region needs no fall-back",
+       {rule(region_path, {{"json", {{"locale", "de_DE"}, {"region", "euw"}}}})},
        true, std::string("EUW1"), {region_path}, "", {}},
       {"an unmapped region: line, report, fall-back",
        {rule(region_path, {{"json", {{"region", "PBE"}}}}), rule(platform_path, {{"json", "PBE1"}})}, true,

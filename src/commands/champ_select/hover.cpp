@@ -44,7 +44,8 @@ Result<HoverRequest> build_hover_request(const Json& session, std::int32_t champ
   if (!action) return err("No champion pick is available for you right now.");
   if (action->completed) return err("Your champion is already locked in.");
   // A pick action was found, so the local cell is an integer of 0 or more.
-  const auto cell = static_cast<std::int32_t>(static_cast<std::uint32_t>(session.at("localPlayerCellId").get<std::int64_t>()));
+  const auto cell =
+      static_cast<std::int32_t>(static_cast<std::uint32_t>(session.at("localPlayerCellId").get<std::int64_t>()));
   auto unavailable = unavailable_champion_ids(session, cell);
   if (std::binary_search(unavailable.begin(), unavailable.end(), champion_id)) {
     return err("That champion has been picked or banned.");

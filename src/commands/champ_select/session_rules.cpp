@@ -109,8 +109,8 @@ std::optional<PickAction> find_my_pick_action(const Json& session) {
   auto local = integer_member(session, "localPlayerCellId");
   if (!local || *local < 0) return std::nullopt;
   const Json* team = array_member(session, "myTeam");
-  if (!team || std::none_of(team->begin(), team->end(),
-                            [&](const Json& m) { return integer_member(m, "cellId") == local; })) {
+  if (!team ||
+      std::none_of(team->begin(), team->end(), [&](const Json& m) { return integer_member(m, "cellId") == local; })) {
     return std::nullopt;
   }
   if (!array_member(session, "actions")) return std::nullopt;

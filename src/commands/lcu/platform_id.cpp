@@ -24,10 +24,9 @@ struct RegionEntry {
 };
 
 constexpr RegionEntry region_table[] = {
-    {"EUW", "EUW1"}, {"EUNE", "EUN1"}, {"EUN", "EUN1"}, {"NA", "NA1"}, {"BR", "BR1"},   {"LAN", "LA1"},
-    {"LAS", "LA2"},  {"OCE", "OC1"},   {"OC", "OC1"},   {"TR", "TR1"}, {"RU", "RU"},    {"JP", "JP1"},
-    {"KR", "KR"},    {"PH", "PH2"},    {"SG", "SG2"},   {"TH", "TH2"}, {"TW", "TW2"},   {"VN", "VN2"},
-    {"MENA", "ME1"}, {"ME", "ME1"},
+    {"EUW", "EUW1"}, {"EUNE", "EUN1"}, {"EUN", "EUN1"}, {"NA", "NA1"}, {"BR", "BR1"},   {"LAN", "LA1"}, {"LAS", "LA2"},
+    {"OCE", "OC1"},  {"OC", "OC1"},    {"TR", "TR1"},   {"RU", "RU"},  {"JP", "JP1"},   {"KR", "KR"},   {"PH", "PH2"},
+    {"SG", "SG2"},   {"TH", "TH2"},    {"TW", "TW2"},   {"VN", "VN2"}, {"MENA", "ME1"}, {"ME", "ME1"},
 };
 
 // Upper case as full Unicode case mapping gives it, as far as it can lead to

@@ -54,6 +54,7 @@ const Result<net::HttpClient>& lcu_http_client() {
 }
 
 std::string_view http_reason_phrase(long status) {
+  // clang-format off
   switch (status) {
     case 100: return "Continue";
     case 101: return "Switching Protocols";
@@ -117,6 +118,7 @@ std::string_view http_reason_phrase(long status) {
     case 511: return "Network Authentication Required";
     default: return {};
   }
+  // clang-format on
 }
 
 rt::Task<Result<std::string>> lcu_request(net::HttpClient client, LcuCredentials creds, std::string method,
@@ -167,7 +169,8 @@ std::string redact_request_path(std::string_view path) {
   std::size_t start = 0;
   for (;;) {
     const auto slash = head.find('/', start);
-    std::string_view segment = head.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    std::string_view segment =
+        head.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
     if (start > 0) out.push_back('/');
     out.append(after_puuid ? redaction : segment);
     after_puuid = segment == "puuid";

@@ -61,6 +61,30 @@ def _state_from(spec, base):
     return out
 
 
+class _CountingAuthority:
+    """A CA whose server contexts count the TLS connections begun on them
+    (asyncio wraps each accepted socket with wrap_bio before its handshake),
+    so tests and benchmarks can see connection reuse."""
+
+    def __init__(self, inner, peer):
+        self._inner = inner
+        self._peer = peer
+
+    def __getattr__(self, name):
+        return getattr(self._inner, name)
+
+    def server_context(self, ips=("127.0.0.1",), dns=("localhost",)):
+        ctx = self._inner.server_context(ips, dns)
+        wrap_bio, peer = ctx.wrap_bio, self._peer
+
+        def counting_wrap_bio(*args, **kwargs):
+            peer.handshakes += 1
+            return wrap_bio(*args, **kwargs)
+
+        ctx.wrap_bio = counting_wrap_bio
+        return ctx
+
+
 def _end(face):
     if face is None:
         return
@@ -97,13 +121,14 @@ class LeagueClient(Peer):
                 except ControlError as e:
                     raise SystemExit("--lcu-scenario: %s" % e)
         self.running = True
+        self.handshakes = 0
         self.face = None
         self._face_dir = os.path.join(tmpdir, "lcu-process")
 
     def authority(self, default):
         if self.args.lcu_ca_cert:
-            return CertAuthority.load(self.args.lcu_ca_cert, self.args.lcu_ca_key, self.tmpdir)
-        return default
+            default = CertAuthority.load(self.args.lcu_ca_cert, self.args.lcu_ca_key, self.tmpdir)
+        return _CountingAuthority(default, self)
 
     # ---- life ----
 
@@ -142,7 +167,7 @@ class LeagueClient(Peer):
 
     def _describe(self):
         return {"running": self.running, "port": self.listener.port if self.running else None,
-                "pid": self.face.pid if self.face else None, "token": self.token}
+                "pid": self.face.pid if self.face else None, "token": self.token, "handshakes": self.handshakes}
 
     async def control(self, body):
         if not isinstance(body, dict) or not isinstance(body.get("action"), str):
