@@ -33,4 +33,11 @@ void BM_UnknownCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_UnknownCommand)->UseRealTime();
 
+// An asynchronous command that answers without a peer (no League client):
+// the cost of the task hop and the answer queue.
+void BM_AsyncCommand(benchmark::State& state) {
+  round_trips(state, R"({"id":1,"cmd":"lcu_hover_champion","args":{"championId":103}})");
+}
+BENCHMARK(BM_AsyncCommand)->UseRealTime();
+
 }  // namespace
