@@ -187,7 +187,10 @@ class DesktopShell final : public App, public Host, public Shell {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     GError* e = nullptr;
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &e)) {
+    // The new instance gets a session of its own: it must outlive this one
+    // and whatever process group this one was started in.
+    auto detach = +[](gpointer) { ::setsid(); };
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, detach, nullptr, nullptr, &e)) {
       std::string m = "failed to restart: " + errno_free_message(e);
       g_clear_error(&e);
       return err(m);
