@@ -234,7 +234,7 @@ inline std::optional<Json> http_json(const std::string& method, const std::strin
   return std::move(parsed).value();
 }
 
-struct WindowConfig {
+struct WindowOptions {
   std::vector<std::string> extra_args;
   std::map<std::string, std::optional<std::string>> env;
   fs::path data_home;  // empty: a fresh temporary one
@@ -244,9 +244,9 @@ struct WindowConfig {
 // The program under test, with a driver attached to its window.
 class Window {
  public:
-  using Config = WindowConfig;
+  using Config = WindowOptions;
 
-  Window() : Window(WindowConfig()) {}
+  Window() : Window(WindowOptions()) {}
   explicit Window(Config cfg) {
     dir_ = make_temp_dir("window");
     data_home_ = cfg.data_home.empty() ? dir_ / "data" : cfg.data_home;
