@@ -307,6 +307,16 @@ class Window {
   std::string stderr_text() const { return read_file(dir_ / "stderr"); }
   std::string first_call_trace() const { return read_file(trace_); }
 
+  // Waits until the page's own first bridge call has reached the program.
+  bool wait_for_first_call(std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (first_call_trace().empty()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
   // Runs `script` in the page (it may return a value).
   Json exec(const std::string& script, Json args = Json::array()) {
     Json body = {{"script", script}, {"args", std::move(args)}};

@@ -238,8 +238,7 @@ TEST(Window, PageFromAnotherOriginGetsNoAnswer) {
 
 TEST(Window, RestartComesBackAsANewProcessAndCloseEndsWithZero) {
   Window w;
-  const auto first = w.first_call_trace();
-  ASSERT_FALSE(first.empty());
+  ASSERT_TRUE(w.wait_for_first_call());
   auto rid = w.call("plugin:store|load", {{"path", "settings.json"}})["value"];
   // Written 100 ms later, or by the flush before the restart: either way on disk.
   ASSERT_EQ(w.call("plugin:store|set", {{"rid", rid}, {"key", "beforeRestart"}, {"value", 1}})["ok"], true);
