@@ -194,6 +194,10 @@ TEST(StorePlugin, ACorruptFileIsMovedAsideAndTheStoreKeepsSaving) {
   ASSERT_EQ(w.call("plugin:store|set", {{"rid", load["value"]}, {"key", "a"}, {"value", 1}})["ok"], true);
   ASSERT_EQ(w.call("plugin:store|save", {{"rid", load["value"]}})["ok"], true);
   EXPECT_EQ(read_file(dir / "settings.json"), R"({"a":1})");
+  // Letting go of the handle: the rid is gone, the store's file stays.
+  EXPECT_EQ(w.call("plugin:resources|close", {{"rid", load["value"]}})["ok"], true);
+  EXPECT_EQ(w.call("plugin:store|length", {{"rid", load["value"]}})["ok"], false);
+  EXPECT_EQ(w.call("plugin:store|get_store", {{"path", "settings.json"}})["ok"], true);
   fs::remove_all(data);
 }
 

@@ -575,6 +575,13 @@ bool DesktopShell::handle_core(std::string_view plugin, std::string_view command
     }
     return false;
   }
+  if (plugin == "resources" && command == "close") {
+    // The page's resource handles are the store plug-in's open stores.
+    for (auto& p : plugins_) {
+      if (p->name() == "store") return p->handle("close", args, respond);
+    }
+    return false;
+  }
   if (plugin == "window") {
     GtkWindow* w = GTK_WINDOW(window_);
     auto done = [&](Json v) {
