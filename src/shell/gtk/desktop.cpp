@@ -302,7 +302,10 @@ void DesktopShell::build(ApplicationContext ctx) {
   for (auto& p : plugins_) {
     p->attach(*this);
     auto s = p->page_script();
-    if (!s.empty()) user_script_ += "\n" + std::string(s);
+    if (!s.empty()) {
+      user_script_ += '\n';
+      user_script_.append(s);
+    }
   }
 }
 
