@@ -211,7 +211,39 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
   EXPECT_EQ(plain(w.call("plugin:opener|open_url", {{"url", url}})), plain(Json{{"ok", true}, {"value", nullptr}}));
   for (int i = 0; i < 50 && read_file(log).empty(); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(read_file(log), url + "\n");
+
+  // The opener's link rule in the page: a link to a new window goes to the
+  // handler, the page stays where it is.
+  w.exec(R"js(
+    const a = document.createElement("a");
+    a.href = "https://example.org/linked";
+    a.target = "_blank";
+    a.textContent = "link";
+    document.body.appendChild(a);
+    a.click();
+  )js");
+  for (int i = 0; i < 50 && read_file(log).find("linked") == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(read_file(log), url + "\nhttps://example.org/linked\n");
+  EXPECT_EQ(w.exec("return location.href"), "app://localhost/index.html");
   fs::remove_all(home);
+}
+
+TEST(Window, NavigationElsewhereAndNewWindowsAreRefused) {
+  Window w;
+  Json opened = w.exec(R"js(
+    const win = window.open("https://example.org/", "_blank");
+    location.href = "https://example.org/";
+    return win === null;
+  )js");
+  EXPECT_EQ(opened, true);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(w.exec("return location.href"), "app://localhost/index.html");
+  // Still the program's page, still answered.
+  EXPECT_EQ(w.call("plugin:app|version")["value"], "0.3.0");
+  // Another path of the page's own origin is fine: it serves the start page.
+  w.exec("location.href = 'app://localhost/settings';");
+  for (int i = 0; i < 50 && w.exec("return location.pathname") != "/settings"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(w.exec("return document.title"), "Quillmere");
 }
 
 TEST(Window, PageFromAnotherOriginGetsNoAnswer) {

@@ -52,7 +52,7 @@ bool is_app_origin(std::string_view uri) {
                                uri[app_origin.size()] == '/');
 }
 
-std::string errno_free_message(GError* e) { return e && e->message ? e->message : "unknown error"; }
+std::string gerror_text(GError* e) { return e && e->message ? e->message : "unknown error"; }
 
 // A WebKit object handed to another thread and back: the last reference is
 // always dropped on the main thread.
@@ -191,7 +191,7 @@ class DesktopShell final : public App, public Host, public Shell {
     // and whatever process group this one was started in.
     auto detach = +[](gpointer) { ::setsid(); };
     if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, detach, nullptr, nullptr, &e)) {
-      std::string m = "failed to restart: " + errno_free_message(e);
+      std::string m = "failed to restart: " + gerror_text(e);
       g_clear_error(&e);
       return err(m);
     }
