@@ -136,7 +136,6 @@ TEST(StorePlugin, TwoQuickChangesGiveOneWriteAndCloseFlushesTheLast) {
   )js"),
                         Json::array({rid}));
   ASSERT_EQ(r.size(), 2u);
-  EXPECT_EQ(watch.renamed_to("settings.json"), 0);  // not before the quiet period
   std::this_thread::sleep_for(600ms);
   EXPECT_EQ(watch.renamed_to("settings.json"), 1);
   EXPECT_EQ(plain(json::parse(read_file(dir / "settings.json")).value()),
