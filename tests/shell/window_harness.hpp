@@ -3,6 +3,7 @@
 // by its pid and the display it reports, never a fixed one), the program
 // with a temporary data folder, and WebKitWebDriver attached to its window.
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -292,6 +294,12 @@ class Window {
   }
 
   ~Window() {
+    if (::testing::Test::HasFailure()) {
+      // What the program and the driver said, for the failure at hand.
+      std::cerr << "---- program stderr\n" << read_file(dir_ / "stderr") << "---- program stdout\n"
+                << read_file(dir_ / "stdout") << "---- driver\n" << read_file(dir_ / "driver.err")
+                << read_file(dir_ / "driver.out") << "----\n";
+    }
     if (!session_.empty() && !app_.wait_for(0ms)) http_json("DELETE", base() + "/session/" + session_, nullptr, 5000);
     driver_.stop();
     app_.stop();

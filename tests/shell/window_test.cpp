@@ -268,7 +268,7 @@ TEST(Window, PageFromAnotherOriginGetsNoAnswer) {
   fs::remove_all(data);
 }
 
-TEST(Window, RestartComesBackAsANewProcessAndCloseEndsWithZero) {
+TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
   Window w;
   ASSERT_TRUE(w.wait_for_first_call());
   auto rid = w.call("plugin:store|load", {{"path", "settings.json"}})["value"];
