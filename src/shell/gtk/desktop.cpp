@@ -497,6 +497,10 @@ void DesktopShell::handle_call(const std::string& text, std::shared_ptr<PendingR
       }
     } catch (const ArgError& e) {
       return respond(Answer::failure(e.what()));
+    } catch (const std::exception& e) {
+      // A plug-in that fails unexpectedly still answers, like a command does.
+      rt::report_task_failure(cmd, e.what());
+      return respond(Answer::failure(command_failed_unexpectedly(cmd)));
     }
     return respond(Answer::failure(command_not_found(cmd)));
   }
