@@ -531,7 +531,7 @@ void DesktopShell::deliver_event(const std::string& name, const std::string& pay
   if (!view_ || listened_.find(name) == listened_.end()) return;
   GVariantBuilder b;
   g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(name.c_str()));
+  g_variant_builder_add(&b, "{sv}", "event", g_variant_new_string(json::lossy_utf8(name).c_str()));
   g_variant_builder_add(&b, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
   static constexpr char body[] =
       "if (typeof __quillmereDeliver === 'function') __quillmereDeliver(event, payload);";
