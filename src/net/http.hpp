@@ -18,7 +18,14 @@ namespace qm::net {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// Not an aggregate on purpose: g++ 12 miscompiles a brace-initialised
+// aggregate temporary inside a co_await expression (it is moved bitwise and
+// freed twice), and `co_await client.send({"GET", url})` is the natural call.
 struct Request {
+  Request() = default;
+  Request(std::string method_, std::string url_, Headers headers_ = {}, std::optional<std::string> body_ = std::nullopt)
+      : method(std::move(method_)), url(std::move(url_)), headers(std::move(headers_)), body(std::move(body_)) {}
+
   std::string method = "GET";
   std::string url;  // absolute
   Headers headers;

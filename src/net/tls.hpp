@@ -25,7 +25,8 @@ bool install_process_tls_profile();
 // Applies the installed profile to a context (TLS 1.2 minimum).
 Status apply_process_tls_profile(SSL_CTX* ctx);
 
-// Trusts only the given PEM root(s) in `ctx`; no default paths.
+// Trusts only the given PEM root(s) in `ctx`, no default paths, and turns
+// peer verification on. Fails when the text holds no certificate or a damaged one.
 Status trust_only_pem(SSL_CTX* ctx, std::string_view pem);
 
 }  // namespace qm::net

@@ -1,0 +1,245 @@
+// The simulated peers themselves: real TLS under the run's CA, the request
+// log, scripted answers and faults. Everything else's tests build on these.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "json/json.hpp"
+#include "support/peersim.hpp"
+
+namespace {
+
+using qm::Json;
+using qm::test::Peersim;
+
+struct Call {
+  std::string path = "/i/v0/e/";
+  std::string body = R"({"event":"app_started"})";
+  bool chunked = false;
+  long timeout_ms = 5'000;
+  const std::string* ca = nullptr;  // the simulator's CA unless set
+};
+
+struct Reply {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  std::string body;
+  std::string headers;  // raw head, lower-cased
+  long new_connections = 0;
+  std::chrono::milliseconds took{0};
+};
+
+std::size_t append(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+struct Upload {
+  const std::string* body;
+  std::size_t at = 0;
+};
+
+std::size_t feed(char* out, std::size_t size, std::size_t count, void* state) {
+  auto* up = static_cast<Upload*>(state);
+  std::size_t n = std::min(size * count, up->body->size() - up->at);
+  up->body->copy(out, n, up->at);
+  up->at += n;
+  return n;
+}
+
+// A POST over TLS on `easy` (reused across calls so keep-alive shows).
+Reply post(CURL* easy, const Peersim& sim, const Call& call) {
+  Reply r;
+  std::string url = sim.url("analytics") + call.path;
+  const std::string& ca = call.ca ? *call.ca : sim.ca_pem();
+  curl_blob blob{const_cast<char*>(ca.data()), ca.size(), CURL_BLOB_COPY};
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  Upload up{&call.body};
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, call.timeout_ms);
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // decode gzip answers
+  // A server that never sends "100 Continue" would stall past the time-out.
+  curl_easy_setopt(easy, CURLOPT_EXPECT_100_TIMEOUT_MS, 60'000L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_POST, 1L);
+  if (call.chunked) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, -1L);
+    curl_easy_setopt(easy, CURLOPT_READFUNCTION, feed);
+    curl_easy_setopt(easy, CURLOPT_READDATA, &up);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, call.body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(call.body.size()));
+  }
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, append);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r.body);
+  curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, append);
+  curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r.headers);
+  auto start = std::chrono::steady_clock::now();
+  r.code = curl_easy_perform(easy);
+  r.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &r.new_connections);
+  curl_slist_free_all(headers);
+  for (auto& c : r.headers) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+Reply post_once(const Peersim& sim, const Call& call = {}) {
+  CURL* easy = curl_easy_init();
+  Reply r = post(easy, sim, call);
+  curl_easy_cleanup(easy);
+  return r;
+}
+
+class PeersimTest : public ::testing::Test {
+ protected:
+  Peersim sim;
+};
+
+TEST_F(PeersimTest, AnalyticsAnswersOverTlsUnderItsOwnCaOnly) {
+  CURL* easy = curl_easy_init();
+  Reply first = post(easy, sim, {});
+  ASSERT_EQ(first.code, CURLE_OK) << curl_easy_strerror(first.code);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, R"({"status":1})");
+  Reply second = post(easy, sim, {});
+  EXPECT_EQ(second.code, CURLE_OK);
+  EXPECT_EQ(second.new_connections, 0) << "the connection was not kept alive";
+  curl_easy_cleanup(easy);
+
+  // Another root (the League client's real one) must not vouch for it.
+  std::ifstream file(QM_SOURCE_DIR "/config/riotgames-root-ca.pem");
+  std::stringstream other;
+  other << file.rdbuf();
+  ASSERT_FALSE(other.str().empty());
+  std::string other_ca = other.str();
+  Call untrusted;
+  untrusted.ca = &other_ca;
+  EXPECT_EQ(post_once(sim, untrusted).code, CURLE_PEER_FAILED_VERIFICATION);
+}
+
+TEST_F(PeersimTest, LogsEveryRequestWithItsBody) {
+  struct Case {
+    const char* name;
+    Call call;
+    long status;
+  };
+  std::string binary("\xff\x00\x01 not text", 12);
+  const Case cases[] = {
+      {"sized", {.path = "/i/v0/e/?compression=none", .body = R"({"event":"a"})"}, 200},
+      {"chunked", {.body = R"({"event":"b"})", .chunked = true}, 200},
+      // Big enough that curl asks "Expect: 100-continue" first.
+      {"expect-continue", {.body = R"({"event":")" + std::string(5000, 'x') + R"("})"}, 200},
+      {"binary, unknown route", {.path = "/elsewhere", .body = binary}, 404},
+      {"not JSON", {.body = "event=a"}, 400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim.clear();
+    Reply r = post_once(sim, c.call);
+    ASSERT_EQ(r.code, CURLE_OK) << curl_easy_strerror(r.code);
+    EXPECT_EQ(r.status, c.status);
+    Json log = sim.requests("analytics");
+    ASSERT_EQ(log.size(), 1u);
+    const Json& e = log[0];
+    EXPECT_EQ(e["method"], "POST");
+    EXPECT_EQ(e["path"], c.call.path);
+    EXPECT_EQ(e["headers"]["content-type"], "application/json");
+    EXPECT_EQ(e["chunked"], c.call.chunked);
+    if (c.call.body == binary) {
+      EXPECT_EQ(e["body_base64"], "/wABIG5vdCB0ZXh0");
+      EXPECT_FALSE(e.contains("body"));
+    } else {
+      EXPECT_EQ(e["body"], c.call.body);
+    }
+  }
+  sim.clear();
+  EXPECT_TRUE(sim.requests().empty());
+}
+
+TEST_F(PeersimTest, ScriptedAnswersWinNewestFirstAndExpire) {
+  sim.script({{"peer", "analytics"}, {"path_prefix", "/i/"}, {"status", 500}});
+  int gz = sim.script({{"peer", "analytics"},
+                       {"path", "/i/v0/e/"},
+                       {"status", 503},
+                       {"headers", {{"Retry-After", "7"}}},
+                       {"json", {{"error", "busy"}}},
+                       {"gzip", true},
+                       {"times", 1}});
+  sim.script({{"peer", "analytics"}, {"method", "GET"}, {"status", 418}});  // never matches a POST
+
+  Reply busy = post_once(sim);
+  ASSERT_EQ(busy.code, CURLE_OK);
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_EQ(busy.body, R"({"error":"busy"})");
+  EXPECT_NE(busy.headers.find("content-encoding: gzip"), std::string::npos);
+  EXPECT_NE(busy.headers.find("retry-after: 7"), std::string::npos);
+  EXPECT_EQ(post_once(sim).status, 500);  // the 503 rule is used up
+
+  Json log = sim.requests("analytics");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["rule"], gz);
+
+  sim.clear();
+  EXPECT_EQ(post_once(sim).status, 200);
+  EXPECT_THROW(sim.script({{"peer", "nobody"}, {"status", 500}}), std::runtime_error);
+  EXPECT_THROW(sim.script({{"peer", "analytics"}, {"fault", "explode"}}), std::runtime_error);
+}
+
+TEST_F(PeersimTest, FaultsReachTheClientAsTheyWould) {
+  struct Case {
+    const char* fault;
+    CURLcode code;
+  };
+  const Case cases[] = {
+      {"hang", CURLE_OPERATION_TIMEDOUT},
+      {"drop", CURLE_GOT_NOTHING},
+      {"close_mid_body", CURLE_PARTIAL_FILE},
+      {"malformed_json", CURLE_OK},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    sim.clear();
+    sim.script({{"peer", "analytics"}, {"fault", c.fault}, {"times", 1}});
+    Reply r = post_once(sim, {.timeout_ms = 400});
+    EXPECT_EQ(r.code, c.code) << curl_easy_strerror(r.code);
+    if (c.code == CURLE_OK) {
+      EXPECT_EQ(r.status, 200);
+      EXPECT_FALSE(qm::json::parse(r.body).ok()) << r.body;
+    }
+    EXPECT_EQ(sim.requests("analytics").size(), 1u) << "a faulted request is still logged";
+    EXPECT_EQ(post_once(sim).body, R"({"status":1})") << "the rule outlived its times";
+  }
+
+  // A delay alone keeps the peer's own answer.
+  sim.script({{"peer", "analytics"}, {"delay_ms", 300}});
+  Reply slow = post_once(sim);
+  EXPECT_EQ(slow.body, R"({"status":1})");
+  EXPECT_GE(slow.took.count(), 300);
+}
+
+TEST(PeersimLifetime, EndsWhenItsInputClosesAndLeavesNoCertificates) {
+  Peersim sim({"--quiet"});
+  std::filesystem::path ca = sim.ca_path();
+  ASSERT_TRUE(std::filesystem::exists(ca));
+  EXPECT_TRUE(sim.stop());
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::exists(ca.parent_path().parent_path(), ec));
+
+  // A simulator that cannot start is a failure at once, not a 20 s wait.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(Peersim({"--peer", "nobody"}), std::runtime_error);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
