@@ -781,9 +781,12 @@ std::optional<std::string> read_value(const Json& j, T& out) {
   return detail::read_from(c, out);
 }
 
+// The record rules alone, even when R also has a Codec (whose read may call
+// this to do the record part).
 template <RecordType R>
 std::optional<std::string> read_record_into(const Json& j, R& out) {
-  return read_value(j, out);
+  TreeCursor c(j);
+  return detail::read_record_from(c, out);
 }
 
 template <RecordType R>

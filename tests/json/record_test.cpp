@@ -253,3 +253,47 @@ TEST(TextReader, NestingLimitHoldsInSkippedMembers) {
 
 }  // namespace
 }  // namespace qm::json
+
+namespace qm::json {
+namespace {
+
+struct Checked {
+  std::string slug;
+};
+
+}  // namespace
+
+template <>
+struct Record<Checked> {
+  static constexpr std::string_view name = "Checked";
+  static constexpr auto fields = std::make_tuple(required("slug", &Checked::slug));
+};
+
+// A record with a hand-written reader that does the record part through the
+// record rules and then checks more.
+template <>
+struct Codec<Checked> {
+  static std::optional<std::string> read(const Json& j, Checked& out) {
+    if (auto e = read_record_into(j, out)) return e;
+    if (out.slug.empty()) return std::string("Checked.slug: empty");
+    return std::nullopt;
+  }
+  static Json write(const Checked& c) { return Json{{"slug", c.slug}}; }
+};
+
+namespace {
+
+TEST(Codec, ARecordsOwnCodecCanUseTheRecordRules) {
+  auto good = read_text<std::vector<Checked>>(R"([{"slug":"ahri","x":1},["yasuo"]])");
+  ASSERT_TRUE(good) << good.error();
+  EXPECT_EQ(good->at(1).slug, "yasuo");
+  auto empty = read_text<std::vector<Checked>>(R"([{"slug":""}])");
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error(), "element 0: Checked.slug: empty");
+  Checked from_tree;
+  EXPECT_EQ(read_value(Json{{"slug", ""}}, from_tree), "Checked.slug: empty");
+  EXPECT_EQ(to_json_text(std::vector<Checked>{{"a"}}), R"([{"slug":"a"}])");
+}
+
+}  // namespace
+}  // namespace qm::json
