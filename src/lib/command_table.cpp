@@ -3,6 +3,7 @@
 #include "commands/champ_select/champ_select.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
+#include "commands/riot/riot.hpp"
 #include "lib/commands.hpp"
 
 namespace qm {
@@ -14,6 +15,7 @@ const CommandTable& command_table() {
     register_lcu_commands(*t);
     register_champ_select_commands(*t);
     register_lolalytics_commands(*t);
+    register_riot_commands(*t);
     return t;
   }();
   return *table;
