@@ -1,0 +1,26 @@
+import type { CSSProperties } from "react";
+
+/** A block of the picture's size and shape in the muted colour, until the picture is known. */
+export function IconPlaceholder({
+  size,
+  className = "",
+  style,
+  title,
+}: {
+  size?: number;
+  className?: string;
+  style?: CSSProperties;
+  title?: string;
+}) {
+  const box = size === undefined ? {} : { width: size, height: size };
+  return (
+    <span
+      data-placeholder=""
+      role={title ? "img" : undefined}
+      aria-label={title || undefined}
+      title={title || undefined}
+      className={`inline-block shrink-0 bg-[var(--muted)] ${className}`}
+      style={{ ...box, ...style }}
+    />
+  );
+}

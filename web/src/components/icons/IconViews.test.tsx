@@ -1,0 +1,173 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
+import { act, cleanup, render } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { afterEach, describe, expect, it } from "vitest";
+import { setTransport } from "../../bridge";
+import { AssetProvider, useAsset } from "../../lib/assets/AssetProvider";
+import type { AssetRequest } from "../../lib/assets/assetKey";
+import { ChampionIconView, GameAssetIconView, ItemIconView, RuneIconView, StatShardIconView, SummonerSpellIconView } from ".";
+
+interface Deferred {
+  resolve: (v: unknown) => void;
+  reject: (e: unknown) => void;
+}
+
+// The program behind the bridge: catalogue commands answer when the test
+// says so, dd_get_asset at once with a path made from the request.
+function program() {
+  const assetCalls: AssetRequest[] = [];
+  const commands: string[] = [];
+  const held = new Map<string, Deferred>();
+  setTransport({
+    invoke: (cmd, args) => {
+      commands.push(cmd);
+      if (cmd === "dd_get_asset") {
+        const asset = args.asset as AssetRequest;
+        assetCalls.push(asset);
+        return Promise.resolve(`/cache/${Object.values(asset).join("/")}.png`);
+      }
+      return new Promise((resolve, reject) => held.set(cmd, { resolve, reject }));
+    },
+    listen: async () => () => {},
+  });
+  return {
+    assetCalls,
+    commands,
+    answer: async (cmd: string, value: unknown) => {
+      await act(async () => held.get(cmd)!.resolve(value));
+    },
+    fail: async (cmd: string, text: string) => {
+      await act(async () => held.get(cmd)!.reject(text));
+    },
+  };
+}
+
+function page(children: ReactNode) {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  return (
+    <QueryClientProvider client={client}>
+      <AssetProvider>{children}</AssetProvider>
+    </QueryClientProvider>
+  );
+}
+
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+const url = (path: string) => "asset://localhost/" + encodeURIComponent(path);
+
+afterEach(() => {
+  cleanup();
+  setTransport(null);
+});
+
+describe("useAsset", () => {
+  it("fails outside AssetProvider", () => {
+    function Bare() {
+      useAsset({ type: "ItemIcon", item_id: 1 });
+      return null;
+    }
+    const quiet = console.error;
+    console.error = () => {};
+    try {
+      expect(() => render(<Bare />)).toThrow("useAsset must be used within <AssetProvider>");
+    } finally {
+      console.error = quiet;
+    }
+  });
+
+  it("compares requests by key and draws a known picture on the first drawing", async () => {
+    const p = program();
+    const view = render(page(<ItemIconView itemId={3031} name="Infinity Edge" />));
+    await settle();
+    // Drawn again with a new request object of the same key: no new call.
+    view.rerender(page(<ItemIconView itemId={3031} name="Infinity Edge" />));
+    await settle();
+    expect(p.assetCalls).toEqual([{ type: "ItemIcon", item_id: 3031 }]);
+    expect(view.container.querySelector("img")?.getAttribute("src")).toBe(url("/cache/ItemIcon/3031.png"));
+  });
+});
+
+describe("icon views", () => {
+  it.each([
+    ["an item slot with id 0", <ItemIconView itemId={0} />],
+    ["an item slot without id", <ItemIconView itemId={null} name="Empty" />],
+    ["a stat shard outside the table", <StatShardIconView shardId={9999} name="Nothing" />],
+    ["a game asset without path", <GameAssetIconView path={null} alt="none" />],
+  ])("%s shows the placeholder and asks nothing", async (_name, view) => {
+    const p = program();
+    const { container } = render(page(view));
+    await settle();
+    expect(p.assetCalls).toEqual([]);
+    expect(container.querySelector("[data-placeholder]")).not.toBeNull();
+    expect(container.querySelector("img")).toBeNull();
+  });
+
+  it("asks for a summoner spell's picture only once the spell is in its lookup", async () => {
+    const p = program();
+    const { container } = render(page(<SummonerSpellIconView spellId={4} />));
+    await settle();
+    expect(p.commands).toEqual(["dd_get_summoner_spells"]);
+    expect(container.querySelector("[data-placeholder]")).not.toBeNull();
+    await p.answer("dd_get_summoner_spells", [
+      { key: "4", id: "SummonerFlash", name: "Flash", description: "Teleports.", modes: ["CLASSIC"] },
+    ]);
+    await settle();
+    expect(p.assetCalls).toEqual([{ type: "SummonerSpell", spell_key: "SummonerFlash" }]);
+    const img = container.querySelector("img")!;
+    expect(img.getAttribute("src")).toBe(url("/cache/SummonerSpell/SummonerFlash.png"));
+    // Without a given name, the spell's own name is the hover text.
+    expect(img.getAttribute("title")).toBe("Flash");
+  });
+
+  it("keeps the placeholder and the given name when a catalogue fails", async () => {
+    const p = program();
+    const { container } = render(page(<RuneIconView runeId={8112} name="Electrocute" />));
+    await settle();
+    await p.fail("dd_get_runes", "Failed to fetch rune trees: timeout");
+    await settle();
+    expect(p.assetCalls).toEqual([]);
+    expect(container.querySelector("[data-placeholder]")?.getAttribute("title")).toBe("Electrocute");
+  });
+
+  it("finds a rune tree's icon in the rune list and strips the style prefix", async () => {
+    const p = program();
+    render(
+      page(
+        <>
+          <RuneIconView runeId={8100} />
+          <RuneIconView runeId={8112} />
+        </>,
+      ),
+    );
+    await settle();
+    await p.answer("dd_get_runes", [
+      { id: 8100, icon: "perk-images/Styles/7200_Domination.png", name: "Domination", shortDesc: null, longDesc: null },
+      { id: 8112, icon: "perk-images/Styles/Domination/Electrocute/Electrocute.png", name: "Electrocute", shortDesc: "s", longDesc: null },
+    ]);
+    await settle();
+    expect(p.assetCalls).toEqual([
+      { type: "RuneIcon", rune_path: "7200_Domination.png" },
+      { type: "RuneIcon", rune_path: "Domination/Electrocute/Electrocute.png" },
+    ]);
+  });
+
+  it("shows stat shards and champions through their game-data requests", async () => {
+    const p = program();
+    const { container } = render(
+      page(
+        <>
+          <StatShardIconView shardId={5008} name="Adaptive Force" />
+          <ChampionIconView championId={103} name="Ahri" />
+        </>,
+      ),
+    );
+    await settle();
+    expect(p.assetCalls).toEqual([
+      { type: "CdGameAsset", path: "v1/perk-images/statmods/statmodsadaptiveforceicon.png" },
+      { type: "CdChampionIcon", champion_id: 103 },
+    ]);
+    const [shard, champion] = Array.from(container.querySelectorAll("img"));
+    expect(shard.getAttribute("title")).toBe("Adaptive Force");
+    expect(shard.getAttribute("alt")).toBe("Adaptive Force");
+    expect(champion.closest("[data-champion-icon]")?.getAttribute("title")).toBe("Ahri");
+  });
+});

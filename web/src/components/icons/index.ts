@@ -1,0 +1,9 @@
+export {
+  ChampionIconView,
+  GameAssetIconView,
+  ItemIconView,
+  RuneIconView,
+  StatShardIconView,
+  SummonerSpellIconView,
+} from "./IconViews";
+export { AssetPicture, type PictureFrame } from "./AssetPicture";

@@ -1,0 +1,84 @@
+import { QueryClient } from "@tanstack/react-query";
+import { afterEach, describe, expect, it } from "vitest";
+import { setTransport } from "../../bridge";
+import { itemsQuery, runesQuery, summonerSpellsQuery } from "./catalogues";
+
+function answering(values: Record<string, unknown>) {
+  const calls: string[] = [];
+  setTransport({
+    invoke: async (cmd) => {
+      calls.push(cmd);
+      if (cmd in values) return values[cmd];
+      throw `Command ${cmd} not found`;
+    },
+    listen: async () => () => {},
+  });
+  return calls;
+}
+
+afterEach(() => setTransport(null));
+
+const client = () => new QueryClient({ defaultOptions: { queries: { retry: false } } });
+
+describe("catalogue lookups", () => {
+  it("keys runes and rune trees by id, a later entry replacing an earlier one", async () => {
+    const calls = answering({
+      dd_get_runes: [
+        { id: 8100, icon: "perk-images/Styles/7200_Domination.png", name: "Domination", shortDesc: null, longDesc: null },
+        { id: 8112, icon: "perk-images/Styles/Domination/Electrocute/Electrocute.png", name: "Old", shortDesc: "a", longDesc: null },
+        { id: 8112, icon: "perk-images/Styles/Domination/Electrocute/Electrocute.png", name: "Electrocute", shortDesc: "b", longDesc: "c" },
+      ],
+    });
+    const runes = await client().fetchQuery(runesQuery);
+    expect(calls).toEqual(["dd_get_runes"]);
+    expect([...runes.keys()]).toEqual([8100, 8112]);
+    expect(runes.get(8112)?.name).toBe("Electrocute");
+    expect(runes.get(8100)?.name).toBe("Domination");
+  });
+
+  it("keys summoner spells by the number written in their key", async () => {
+    answering({
+      dd_get_summoner_spells: [
+        { key: "4", id: "SummonerFlash", name: "Flash", description: "", modes: ["CLASSIC"] },
+        { key: "14", id: "SummonerDot", name: "Ignite", description: "", modes: ["CLASSIC"] },
+        { key: "x", id: "Broken", name: "Broken", description: "", modes: [] },
+      ],
+    });
+    const spells = await client().fetchQuery(summonerSpellsQuery);
+    expect([...spells.keys()]).toEqual([4, 14]);
+    expect(spells.get(4)?.id).toBe("SummonerFlash");
+  });
+
+  it("turns items into the page's item records", async () => {
+    answering({
+      dd_get_items: [
+        { id: 3031, name: "Infinity Edge", description: "d", plaintext: "p", gold_total: 3450, gold_base: 625, gold_sell: 2415, purchasable: true },
+      ],
+    });
+    const items = await client().fetchQuery(itemsQuery);
+    expect(items.get(3031)).toEqual({
+      id: 3031,
+      name: "Infinity Edge",
+      description: "d",
+      plaintext: "p",
+      goldTotal: 3450,
+      goldBase: 625,
+      goldSell: 2415,
+      purchasable: true,
+    });
+  });
+
+  it.each([
+    ["a failing command", undefined, "Failed to fetch items: timeout"],
+    ["an answer that is no list", { not: "a list" }, undefined],
+  ])("fails on %s", async (_name, value, text) => {
+    setTransport({
+      invoke: async () => {
+        if (text) throw text;
+        return value;
+      },
+      listen: async () => () => {},
+    });
+    await expect(client().fetchQuery(itemsQuery)).rejects.toBeTruthy();
+  });
+});
