@@ -1,0 +1,193 @@
+// @vitest-environment node
+// The image resolver and its views in headless Chromium: the page of
+// page.tsx served by Vite, the program played by the double of double.ts,
+// the cached files served over http by the test.
+import { chromium, type Browser, type Page, type Route } from "playwright-core";
+import { createServer, type ViteDevServer } from "vite";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { ViewSpec } from "./page";
+
+const WEB = new URL("../../../../", import.meta.url).pathname;
+const CHROMIUM_ARGS = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+let server: ViteDevServer;
+let browser: Browser;
+let origin: string;
+
+beforeAll(async () => {
+  server = await createServer({
+    root: WEB,
+    configFile: `${WEB}vite.config.ts`,
+    logLevel: "error",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await server.listen();
+  const address = server.httpServer!.address();
+  if (!address || typeof address === "string") throw new Error("no address for the page server");
+  origin = `http://127.0.0.1:${address.port}`;
+  // playwright gives every launch a fresh profile of its own.
+  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const picture = (fill: string) =>
+  `<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><rect width="48" height="48" fill="${fill}"/></svg>`;
+
+interface Served {
+  /** Paths asked for, in order (query included). */
+  requests: string[];
+  /** Cached files that are gone: answered 404. */
+  gone: Set<string>;
+  /** Errors the page threw. */
+  errors: string[];
+}
+
+async function closePage(page: Page, served: Served) {
+  await page.close();
+  expect(served.errors).toEqual([]);
+}
+
+async function openPage(): Promise<{ page: Page; served: Served }> {
+  const page = await browser.newPage();
+  const served: Served = { requests: [], gone: new Set(), errors: [] };
+  await page.route("**/__asset/**", async (route: Route) => {
+    const url = new URL(route.request().url());
+    served.requests.push(url.pathname.slice("/__asset/".length) + url.search);
+    const path = decodeURIComponent(url.pathname.slice("/__asset/".length));
+    if (served.gone.has(path)) return route.fulfill({ status: 404, contentType: "text/plain", body: "not found" });
+    return route.fulfill({ status: 200, contentType: "image/svg+xml", body: picture(path.includes("Champion") ? "#3b82f6" : "#e89a3c") });
+  });
+  page.on("pageerror", (err) => served.errors.push(String(err)));
+  await page.goto(`${origin}/src/lib/assets/browser/page.html`);
+  await page.waitForFunction(() => window.__images !== undefined);
+  return { page, served };
+}
+
+const show = (page: Page, views: ViewSpec[]) => page.evaluate((v) => window.__images.show(v), views);
+const assetCalls = (page: Page) => page.evaluate(() => [...window.__images.double.calls]);
+
+/** What a slot shows: its image's address once the image has loaded, else "placeholder" or "empty". */
+function slotState(page: Page, slot: string) {
+  return page.evaluate((s) => {
+    const el = document.querySelector(`[data-slot="${s}"]`);
+    const img = el?.querySelector("img");
+    if (img) return img.complete && img.naturalWidth > 0 ? img.getAttribute("src") : "loading";
+    if (el?.querySelector("[data-placeholder]")) return "placeholder";
+    return "empty";
+  }, slot);
+}
+
+// Records every address an image in the slot ever carried.
+function recordSources(page: Page, slot: string) {
+  return page.evaluate((s) => {
+    const seen: string[] = [];
+    (window as unknown as Record<string, string[]>)[`__seen_${s}`] = seen;
+    const el = document.querySelector(`[data-slot="${s}"]`)!;
+    const note = () => el.querySelectorAll("img").forEach((img) => seen.push(img.getAttribute("src") ?? ""));
+    new MutationObserver(note).observe(el, { subtree: true, childList: true, attributes: true, attributeFilter: ["src"] });
+    note();
+  }, slot);
+}
+const recorded = (page: Page, slot: string) =>
+  page.evaluate((s) => [...new Set((window as unknown as Record<string, string[]>)[`__seen_${s}`])], slot);
+
+const addressOf = (key: string) =>
+  "/__asset/" + encodeURIComponent(`/home/player/.local/share/com.varnel.quillmere/dragon_cache/${key.replace(/[^A-Za-z0-9._-]/g, "_")}.png`);
+
+describe("images in the page", () => {
+  it("two views of the same item make one dd_get_asset call and both show the picture", async () => {
+    const { page, served } = await openPage();
+    await page.evaluate(() => window.__images.double.hold(true));
+    await show(page, [
+      { slot: "a", kind: "item", id: 3031 },
+      { slot: "b", kind: "item", id: 3031 },
+    ]);
+    await expect.poll(() => assetCalls(page)).toEqual(["ItemIcon:3031"]);
+    expect(await slotState(page, "a")).toBe("placeholder");
+    await page.evaluate(() => window.__images.double.release());
+    const url = addressOf("ItemIcon:3031");
+    await expect.poll(() => slotState(page, "a")).toBe(url);
+    await expect.poll(() => slotState(page, "b")).toBe(url);
+    // A third view later gets the picture from the cache, on its first drawing.
+    await show(page, [
+      { slot: "a", kind: "item", id: 3031 },
+      { slot: "b", kind: "item", id: 3031 },
+      { slot: "c", kind: "item", id: 3031 },
+    ]);
+    expect(await page.evaluate(() => document.querySelector('[data-slot="c"] img')?.getAttribute("src"))).toBe(url);
+    expect(await assetCalls(page)).toEqual(["ItemIcon:3031"]);
+    await closePage(page, served);
+  });
+
+  it.each([
+    ["the first call answers first", ["CdChampionIcon:103", "CdChampionIcon:157"]],
+    ["the second call answers first", ["CdChampionIcon:157", "CdChampionIcon:103"]],
+  ])("a view that changes champion while its call is pending never shows the first one (%s)", async (_name, order) => {
+    const { page, served } = await openPage();
+    await page.evaluate(() => window.__images.double.hold(true));
+    await show(page, [{ slot: "x", kind: "champion", id: 103 }]);
+    await recordSources(page, "x");
+    await expect.poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103"]);
+    await show(page, [{ slot: "x", kind: "champion", id: 157 }]);
+    await expect.poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103", "CdChampionIcon:157"]);
+    for (const key of order) await page.evaluate((k) => window.__images.double.release(k), key);
+    const second = addressOf("CdChampionIcon:157");
+    await expect.poll(() => slotState(page, "x")).toBe(second);
+    // Give a late answer time to paint, if it were going to.
+    await page.waitForTimeout(100);
+    expect(await recorded(page, "x")).toEqual([second]);
+    // The first answer still went into the shared cache.
+    expect(await page.evaluate(() => window.__images.resolver.peek("CdChampionIcon:103"))).toBe(addressOf("CdChampionIcon:103"));
+    await closePage(page, served);
+  });
+
+  it.each([
+    ["is back once the back end has fetched it again", true],
+    ["stays gone", false],
+  ])("an image whose cached file has gone is resolved once more with a fresh address: the file %s", async (_name, comesBack) => {
+    const { page, served } = await openPage();
+    const key = "ItemIcon:6672";
+    const path = decodeURIComponent(addressOf(key).slice("/__asset/".length));
+    served.gone.add(path);
+    await page.evaluate(() => window.__images.double.hold(true));
+    await show(page, [
+      { slot: "a", kind: "item", id: 6672 },
+      { slot: "b", kind: "item", id: 6672 },
+    ]);
+    await expect.poll(() => assetCalls(page)).toEqual([key]);
+    await page.evaluate(() => window.__images.double.release());
+    // Both views fail on the old address; the back end is asked once more.
+    await expect.poll(() => assetCalls(page)).toEqual([key, key]);
+    expect(await slotState(page, "a")).toBe("placeholder");
+    if (comesBack) served.gone.delete(path);
+    await page.evaluate(() => window.__images.double.release());
+    const fresh = `${addressOf(key)}?r=1`;
+    if (comesBack) {
+      await expect.poll(() => slotState(page, "a")).toBe(fresh);
+      await expect.poll(() => slotState(page, "b")).toBe(fresh);
+    } else {
+      await expect.poll(() => served.requests.filter((r) => r.endsWith("?r=1")).length).toBeGreaterThan(0);
+      await page.waitForTimeout(300);
+      expect(await slotState(page, "a")).toBe("placeholder");
+      expect(await slotState(page, "b")).toBe("placeholder");
+    }
+    // Once more, and no further: no loop of calls or loads.
+    await page.waitForTimeout(comesBack ? 200 : 0);
+    expect(await assetCalls(page)).toEqual([key, key]);
+    expect(served.requests).toEqual([addressOf(key).slice("/__asset/".length), fresh.slice("/__asset/".length)]);
+    await closePage(page, served);
+  });
+});
