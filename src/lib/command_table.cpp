@@ -1,5 +1,6 @@
 // The one list of command areas. An area's commands join the table when
 // their bodies exist; a name that is not here is declined like any unknown one.
+#include "commands/dragon/commands.hpp"
 #include "lib/commands.hpp"
 
 namespace qm {
@@ -8,6 +9,7 @@ const CommandTable& command_table() {
   static const CommandTable* table = [] {
     auto* t = new CommandTable();
     register_shell_commands(*t);
+    register_dragon_commands(*t);
     return t;
   }();
   return *table;
