@@ -1,6 +1,7 @@
 // The one list of command areas. An area's commands join the table when
 // their bodies exist; a name that is not here is declined like any unknown one.
 #include "commands/dragon/commands.hpp"
+#include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "lib/commands.hpp"
 
 namespace qm {
@@ -9,6 +10,7 @@ const CommandTable& command_table() {
   static const CommandTable* table = [] {
     auto* t = new CommandTable();
     register_shell_commands(*t);
+    register_lolalytics_commands(*t);
     register_dragon_commands(*t);
     return t;
   }();
