@@ -2,8 +2,12 @@
 
 #include <csignal>
 #include <system_error>
+#include <thread>
+
+#include <pthread.h>
 
 #include "commands/dragon/cache.hpp"
+#include "commands/lcu/lcu.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "json/json.hpp"
@@ -11,6 +15,7 @@
 #include "lib/reports.hpp"
 #include "lib/settings.hpp"
 #include "lib/telemetry.hpp"
+#include "lib/watcher.hpp"
 #include "net/http.hpp"
 #include "net/tls.hpp"
 
@@ -37,6 +42,8 @@ void start_process_services() {
 void register_shared_state(App& app) {
   const Settings& cfg = settings();
   auto& registry = app.state();
+  registry.manage(std::make_shared<LcuState>());
+  registry.manage(std::make_shared<WsTaskState>());
   registry.manage(std::make_shared<ProxyConfig>(ProxyConfig{cfg.riot_relay_base_url, cfg.relay_api_key}));
   registry.manage(std::make_shared<QuillmereApiKey>(QuillmereApiKey{cfg.relay_api_key}));
   net::ClientOptions http;
@@ -70,6 +77,17 @@ void setup(App& app) {
       dragon::Upstreams{cfg.ddragon_base_url, cfg.cdragon_base_url, cfg.queues_url}));
 
   if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
+
+  // The League client WebSocket task and the champion-select reset plug in here.
+  WatcherHooks hooks;
+  try {
+    std::thread([&app, hooks = std::move(hooks)] {
+      pthread_setname_np(pthread_self(), "lcu-watcher");
+      lcu_watcher_thread(app, hooks);
+    }).detach();
+  } catch (const std::system_error&) {
+    fatal("failed to spawn thread");
+  }
 }
 
 }  // namespace qm

@@ -61,7 +61,9 @@ TEST_F(DdCommands, VersionCheckAndClear) {
   EXPECT_FALSE(std::filesystem::exists(cache / "ddragon" / "versioned"));
   EXPECT_TRUE(std::filesystem::exists(cache / "cdragon" / "game-asset" / "x.png"));
   EXPECT_EQ(read_file(cache / "version.txt"), "15.13.1");
-  EXPECT_EQ(h.lines().size(), 2u) << "set-up's line and the first flip only";
+  EXPECT_EQ(std::count_if(h.lines().begin(), h.lines().end(),
+                          [](const std::string& l) { return l.rfind("DDragon version flipped", 0) == 0; }),
+            1) << "the check printed no flip line";
 
   // The check confirmed the version: served from memory.
   const auto before = requests("ddragon", versions_path);
