@@ -1,7 +1,7 @@
 // The one list of command areas. An area's commands join the table when
 // their bodies exist; a name that is not here is declined like any unknown one.
 #include "commands/champ_select/champ_select.hpp"
-#include "commands/dragon/commands.hpp"
+#include "commands/dragon/dragon.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "lib/commands.hpp"

@@ -22,6 +22,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands/dragon/cache.hpp"
@@ -295,6 +296,42 @@ class Headless {
   long next_id_ = 1;
   std::vector<std::string> lines_;
 };
+
+// The analytics relay of the simulator as a headless host's report target.
+inline Json analytics_settings(const Peersim& sim) {
+  return Json{{"analytics_host", sim.url("analytics")}, {"analytics_project_key", "phc_quillmere_test"}};
+}
+
+struct Report {
+  std::string scope;
+  std::string message;
+};
+
+// The error reports the analytics relay has received, oldest first.
+inline std::vector<Report> reports(const Peersim& sim) {
+  std::vector<Report> out;
+  for (const auto& r : sim.requests("analytics")) {
+    auto body = json::parse(r.value("body", ""));
+    if (!body || !body->is_object() || (*body).value("event", "") != "$exception") continue;
+    const Json& p = (*body)["properties"];
+    out.push_back(Report{p.value("scope", ""), p["$exception_list"][0].value("value", "")});
+  }
+  return out;
+}
+
+// Waits until `n` reports with `scope` have arrived (they travel on their own thread).
+inline std::vector<Report> wait_for_reports(const Peersim& sim, std::string_view scope, std::size_t n) {
+  std::vector<Report> found;
+  for (int i = 0; i < 100; ++i) {
+    found.clear();
+    for (auto& r : reports(sim)) {
+      if (r.scope == scope) found.push_back(r);
+    }
+    if (found.size() >= n) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return found;
+}
 
 inline bool ok(const Json& answer) { return answer.is_object() && answer.value("ok", false); }
 inline std::string error_of(const Json& answer) {

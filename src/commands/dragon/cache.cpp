@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "commands/dragon/unicode.hpp"
 #include "json/json.hpp"
 
 namespace qm::dragon {
@@ -21,12 +22,6 @@ std::atomic<std::uint64_t> temp_counter{0};
 std::string errno_text(int e) { return std::error_code(e, std::system_category()).message(); }
 
 bool is_utf8(std::string_view s) { return json::lossy_utf8(s) == s; }
-
-// The Unicode White_Space property.
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 // The code point that starts at `i` of valid UTF-8 text, and its length.
 std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {

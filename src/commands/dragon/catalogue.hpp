@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "commands/dragon/cache.hpp"
+#include "commands/dragon/records.hpp"
 #include "commands/dragon/version.hpp"
 #include "lib/console.hpp"
 #include "lib/reports.hpp"
@@ -99,5 +100,20 @@ rt::Task<Result<T>> serve_catalogue(DragonCacheState& state, fs::path relative, 
   co_return co_await cached_json_fetch<T>(std::move(path), guard, std::move(decode), std::move(encode),
                                           std::move(fetch));
 }
+
+// ---- the five users, each with its cache file, its upstream document and
+// its failure texts; each resolves the version first.
+
+// "ddragon/versioned/queues.json" <- the queue list (`queues` upstream).
+rt::Task<Result<std::vector<QueueInfo>>> fetch_queues(DragonCacheState& state);
+// "ddragon/versioned/summoner_spells-v3.json" <- /cdn/{v}/data/en_US/summoner.json.
+rt::Task<Result<std::vector<SummonerSpellInfo>>> fetch_summoner_spells(DragonCacheState& state);
+// "ddragon/versioned/items.json" <- /cdn/{v}/data/en_US/item.json.
+rt::Task<Result<std::vector<ItemInfo>>> fetch_items(DragonCacheState& state);
+// "ddragon/versioned/rune_trees.json" <- /cdn/{v}/data/en_US/runesReforged.json.
+rt::Task<Result<std::vector<RuneTreeFull>>> fetch_rune_trees(DragonCacheState& state);
+// "ddragon/versioned/champion-abilities-v3/{id}.json" <- CommunityDragon's
+// champion document.
+rt::Task<Result<ChampionAbilities>> fetch_champion_abilities(DragonCacheState& state, std::int64_t champion_id);
 
 }  // namespace qm::dragon

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "commands/dragon/asset_request.hpp"
 #include "json/record.hpp"
 #include "lib/console.hpp"
 
@@ -124,7 +125,7 @@ bool looks_like_version(std::string_view text) {
 }
 
 rt::Task<Result<std::string>> fetch_ddragon_versions(net::HttpClient client, std::string ddragon_origin) {
-  net::Request request("GET", ddragon_origin + "/api/versions.json");
+  net::Request request("GET", ddragon_versions_url(ddragon_origin));
   auto response = co_await client.send(std::move(request));
   if (!response) co_return err("Failed to fetch DDragon versions: " + response.error());
   // The status is not looked at: a list is a list whatever came with it.
