@@ -3,7 +3,10 @@
 #include "commands/dragon/dragon.hpp"
 
 #include "commands/dragon/asset_download.hpp"
+#include "commands/dragon/catalogue.hpp"
+#include "commands/dragon/version.hpp"
 #include "json/record.hpp"
+#include "lib/commands.hpp"
 #include "lib/reports.hpp"
 
 namespace qm {
