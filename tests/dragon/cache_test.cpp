@@ -162,7 +162,12 @@ TEST(VersionFile, ReadsTrimmedUtf8Text) {
       {"inner space kept", "15 .1", "15 .1"},
       {"empty", "", ""},
       {"white space only", " \t\r\n", ""},
+      {"four-byte character kept", "15.1 \xf0\x9f\x98\x80", "15.1 \xf0\x9f\x98\x80"},
       {"not UTF-8", "15.12.\xff", std::nullopt},
+      {"overlong form", "15\xc0\xae" "1", std::nullopt},
+      {"surrogate", "15.1\xed\xa0\x80", std::nullopt},
+      {"sequence cut short", "15.1\xe2\x82", std::nullopt},
+      {"beyond U+10FFFF", "15.1\xf4\x90\x80\x80", std::nullopt},
       {"missing", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {

@@ -10,7 +10,6 @@
 #include <system_error>
 
 #include "commands/dragon/unicode.hpp"
-#include "json/json.hpp"
 
 namespace qm::dragon {
 namespace {
@@ -21,7 +20,6 @@ std::atomic<std::uint64_t> temp_counter{0};
 
 std::string errno_text(int e) { return std::error_code(e, std::system_category()).message(); }
 
-bool is_utf8(std::string_view s) { return json::lossy_utf8(s) == s; }
 
 // The code point that starts at `i` of valid UTF-8 text, and its length.
 std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
@@ -123,6 +121,40 @@ void delete_moved_aside(const fs::path& cache_root) {
 }
 
 }  // namespace
+
+bool is_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += len;
+  }
+  return true;
+}
 
 DragonCacheState::DragonCacheState(fs::path cache_dir, std::optional<std::string> version, net::HttpClient client,
                                    Upstreams upstreams, Clock clock)

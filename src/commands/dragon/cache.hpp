@@ -222,6 +222,10 @@ bool is_versioned_path(const fs::path& cache_root, const fs::path& path);
 // A cached image counts only as a non-empty regular file (links followed).
 bool is_cached_file(const fs::path& path);
 
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF), checked without a copy: a catalogue hit reads a whole file.
+bool is_utf8(std::string_view text);
+
 // ---- the bodies of the blocking tasks
 
 std::optional<std::string> read_cache_file(const fs::path& path);

@@ -85,6 +85,8 @@ rt::Task<Result<std::string>> fetch_upstream_text(net::HttpClient client, std::s
   auto response = co_await client.send(std::move(request));
   if (!response) co_return err(texts.fetch + ": " + response.error());
   if (auto body = body_complete(*response); !body) co_return err(texts.parse + ": " + body.error());
+  // Most bodies are valid UTF-8 already; only the others need the copy.
+  if (is_utf8(response->body)) co_return std::move(response->body);
   co_return response->text();
 }
 
