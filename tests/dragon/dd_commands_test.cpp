@@ -109,6 +109,24 @@ TEST_F(DdCommands, VersionCheckAndClear) {
   EXPECT_EQ(h.stop(), 0);
 }
 
+TEST_F(DdCommands, ABurstAtStartMakesOneVersionsRequest) {
+  test::TempDir home;
+  write_file(home.path() / "com.varnel.quillmere" / "dragon_cache" / "version.txt", "15.12.1");
+  Headless h(*sim, Json::object(), &home.path());
+  sim->script({{"peer", "ddragon"}, {"path", versions_path}, {"delay_ms", 300}});
+  std::vector<std::pair<std::string, Json>> burst;
+  for (int i = 0; i < 50; ++i) {
+    burst.emplace_back("dd_get_version", Json::object());
+    burst.emplace_back("dd_get_asset", Json{{"asset", {{"type", "ProfileIcon"}, {"icon_id", i}}}});
+  }
+  for (const auto& a : h.calls(burst)) ASSERT_TRUE(ok(a)) << error_of(a);
+  EXPECT_EQ(requests("ddragon", versions_path), 1u);
+  EXPECT_EQ(requests("ddragon", "/cdn/15.12.1/img/profileicon/"), 50u);
+  ASSERT_FALSE(h.lines().empty());
+  EXPECT_EQ(h.lines()[0], "DDragon version (cached): 15.12.1");
+  for (const auto& l : h.lines()) EXPECT_EQ(l.rfind("DDragon version flipped", 0), std::string::npos) << l;
+}
+
 TEST_F(DdCommands, VersionFailuresAreAnsweredWithTheirTexts) {
   Headless h(*sim);
   struct Case {
