@@ -4,6 +4,7 @@
 #include "commands/dragon/dragon.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
+#include "commands/riot/riot.hpp"
 #include "lib/commands.hpp"
 
 namespace qm {
@@ -15,6 +16,7 @@ const CommandTable& command_table() {
     register_lcu_commands(*t);
     register_champ_select_commands(*t);
     register_lolalytics_commands(*t);
+    register_riot_commands(*t);
     register_dragon_commands(*t);
     return t;
   }();
