@@ -1,6 +1,7 @@
 // The one list of command areas. An area's commands join the table when
 // their bodies exist; a name that is not here is declined like any unknown one.
 #include "commands/champ_select/champ_select.hpp"
+#include "commands/dragon/dragon.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "commands/riot/riot.hpp"
@@ -16,6 +17,7 @@ const CommandTable& command_table() {
     register_champ_select_commands(*t);
     register_lolalytics_commands(*t);
     register_riot_commands(*t);
+    register_dragon_commands(*t);
     return t;
   }();
   return *table;
