@@ -50,16 +50,6 @@ std::string command_failed_unexpectedly(std::string_view name) {
 
 namespace {
 
-std::string what_of(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return ex.what();
-  } catch (...) {
-    return "<non-string panic payload>";
-  }
-}
-
 rt::Task<void> run_async(App& app, const Command& cmd, Invocation inv) {
   Answer answer;
   try {
@@ -69,7 +59,7 @@ rt::Task<void> run_async(App& app, const Command& cmd, Invocation inv) {
   } catch (const ArgError& e) {
     answer = Answer::failure(e.what());
   } catch (...) {
-    rt::report_task_failure(cmd.name, what_of(std::current_exception()));
+    rt::report_task_failure(cmd.name, rt::describe_exception(std::current_exception()));
     answer = Answer::failure(command_failed_unexpectedly(cmd.name));
   }
   inv.respond(std::move(answer));
@@ -90,7 +80,7 @@ bool invoke_handler(App& app, const CommandTable& table, Invocation inv) {
     } catch (const ArgError& e) {
       answer = Answer::failure(e.what());
     } catch (...) {
-      rt::report_task_failure(cmd->name, what_of(std::current_exception()));
+      rt::report_task_failure(cmd->name, rt::describe_exception(std::current_exception()));
       answer = Answer::failure(command_failed_unexpectedly(cmd->name));
     }
     inv.respond(std::move(answer));

@@ -43,15 +43,7 @@ void print_panic(std::string_view message, const std::optional<std::string>& loc
 
 [[noreturn]] void on_terminate() {
   std::string message = "terminate called without an active exception";
-  if (auto e = std::current_exception()) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-      message = ex.what();
-    } catch (...) {
-      message = "<non-string panic payload>";
-    }
-  }
+  if (auto e = std::current_exception()) message = rt::describe_exception(e);
   panic_hook(message, std::nullopt);
   if (previous_terminate) previous_terminate();
   std::abort();

@@ -18,8 +18,9 @@ unsigned pool_threads() {
   return std::clamp(n, 2u, 8u);
 }
 
-// What an escaped exception says, for the report.
-std::string describe(std::exception_ptr e) {
+}  // namespace
+
+std::string describe_exception(std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const std::exception& ex) {
@@ -28,8 +29,6 @@ std::string describe(std::exception_ptr e) {
     return "<non-string panic payload>";
   }
 }
-
-}  // namespace
 
 void set_failure_reporter(FailureReporter r) {
   std::lock_guard lock(reporter_mutex);
@@ -62,7 +61,7 @@ asio::any_io_executor Runtime::blocking_executor() { return blocking_.get_execut
 
 void Runtime::spawn(Task<void> task, std::string scope) {
   asio::co_spawn(pool_, std::move(task), [scope = std::move(scope)](std::exception_ptr e) {
-    if (e) report_task_failure(scope, describe(e));
+    if (e) report_task_failure(scope, describe_exception(e));
   });
 }
 
@@ -90,7 +89,7 @@ TaskHandle spawn_abortable(Task<void> task, std::string scope) {
                          if (se.code() == asio::error::operation_aborted) return;
                          report_task_failure(scope, se.what());
                        } catch (...) {
-                         report_task_failure(scope, describe(std::current_exception()));
+                         report_task_failure(scope, describe_exception(std::current_exception()));
                        }
                      }));
   return h;

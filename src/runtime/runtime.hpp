@@ -10,6 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,10 @@ using Task = asio::awaitable<T>;
 using FailureReporter = std::function<void(std::string_view scope, std::string_view what)>;
 void set_failure_reporter(FailureReporter reporter);
 void report_task_failure(std::string_view scope, std::string_view what) noexcept;
+
+// The text of an escaped exception, for reports: its what(), or
+// "<non-string panic payload>" for anything that is not a std::exception.
+std::string describe_exception(std::exception_ptr e);
 
 class Runtime {
  public:

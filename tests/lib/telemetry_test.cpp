@@ -1,0 +1,209 @@
+// The analytics channel and the reports against the simulated analytics relay
+// over real TLS. The channel is process-wide and starts once, so every case
+// here shares one relay and one channel and tags its events to find them.
+#include "lib/telemetry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "lib/reports.hpp"
+#include "lib/settings.hpp"
+#include "support/peersim.hpp"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string project_key = "phc_TESTKEY0123456789abcdefghijABCDEFGHIJ012345";
+const std::string relay_key(64, 'e');
+
+test::Peersim* relay = nullptr;
+
+class Channel : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    relay = new test::Peersim();
+    Settings s = default_settings();
+    s.extra_ca_certificate = relay->ca_pem();
+    s.relay_api_key = relay_key;
+    install_settings(s);
+    init_telemetry(project_key, relay->url("analytics") + "/");
+    install_panic_hook();
+  }
+  void TearDown() override { delete relay; }
+};
+const auto* env = ::testing::AddGlobalTestEnvironment(new Channel);
+
+// The bodies that reached the relay whose exception value contains `tag`.
+std::vector<Json> received(const std::string& tag) {
+  std::vector<Json> out;
+  for (const auto& r : relay->requests("analytics")) {
+    auto body = json::parse(r.value("body", ""));
+    if (!body) continue;
+    auto text = json::dump(*body);
+    if (text.find(tag) != std::string::npos) out.push_back(*body);
+  }
+  return out;
+}
+
+std::vector<Json> wait_for(const std::string& tag, std::size_t n, std::chrono::milliseconds limit = 5s) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    auto got = received(tag);
+    if (got.size() >= n || std::chrono::steady_clock::now() > until) return got;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+void allow(bool enabled, std::string id) {
+  set_telemetry_enabled(enabled);
+  set_install_id(std::move(id));
+}
+
+TEST(Analytics, RequestAsTheRelayExpectsIt) {
+  allow(true, "install-1");
+  report_error("dd_get_items", "Failed to fetch items: tag-shape");
+  auto got = wait_for("tag-shape", 1);
+  ASSERT_EQ(got.size(), 1u);
+  const Json& body = got[0];
+
+  std::vector<std::string> members;
+  for (const auto& [k, v] : body.items()) members.push_back(k);
+  EXPECT_EQ(members, (std::vector<std::string>{"api_key", "uuid", "event", "$distinct_id", "properties", "timestamp"}));
+  EXPECT_EQ(body["api_key"], project_key);
+  EXPECT_TRUE(std::regex_match(body["uuid"].get<std::string>(),
+                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+  EXPECT_EQ(body["event"], "$exception");
+  EXPECT_EQ(body["$distinct_id"], "install-1");
+  EXPECT_EQ(body["timestamp"], nullptr);
+  EXPECT_EQ(json::dump(body["properties"]),
+            R"({"scope":"dd_get_items","$exception_list":[{"type":"dd_get_items","value":"Failed to fetch items: tag-shape",)"
+            R"("mechanism":{"handled":true,"synthetic":false}}],"source":"desktop.backend","app_version":"0.3.0",)"
+            R"("os":"linux","os_arch":")" +
+                std::string(platform_arch()) + R"("})");
+
+  for (const auto& r : relay->requests("analytics")) {
+    if (r.value("body", "").find("tag-shape") == std::string::npos) continue;
+    EXPECT_EQ(r["method"], "POST");
+    EXPECT_EQ(r["path"], "/i/v0/e/");
+    EXPECT_EQ(r["headers"]["content-type"], "application/json");
+  }
+}
+
+TEST(Analytics, SendsOnlyWithConsentAndAnInstallId) {
+  struct Case {
+    bool enabled;
+    std::string id;
+    bool sent;
+  };
+  const Case cases[] = {{true, "", false}, {false, "install-2", false}, {true, "install-2", true}, {false, "", false}};
+  int i = 0;
+  for (const auto& c : cases) {
+    allow(c.enabled, c.id);
+    std::string tag = "tag-consent-" + std::to_string(i++);
+    report_error("scope", tag);
+    allow(true, "install-marker");
+    report_error("scope", tag + "-marker");
+    // The marker goes out after the case's event would have: once it is
+    // there, the case's event has had its chance.
+    ASSERT_EQ(wait_for(tag + "-marker", 1).size(), 1u);
+    EXPECT_EQ(received(tag).size(), c.sent ? 2u : 1u) << tag;
+  }
+}
+
+TEST(Analytics, FixedPropertiesWinAndOnlyObjectsAddMembers) {
+  allow(true, "install-3");
+  auto e = build_event("x", Json{{"source", "page"}, {"os", "windows"}, {"os_arch", "arm"}, {"app_version", "9"}, {"k", 1}});
+  ASSERT_TRUE(e);
+  EXPECT_EQ(json::dump(e->properties), R"({"source":"desktop.backend","os":"linux","os_arch":")" +
+                                           std::string(platform_arch()) + R"(","app_version":"0.3.0","k":1})");
+  for (const Json& p : {Json::array({1, 2}), Json("text"), Json(nullptr)}) {
+    auto f = build_event("x", p);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->properties.size(), 4u);
+  }
+}
+
+TEST(Reports, SkipTheExpectedTextsOnly) {
+  allow(true, "install-4");
+  report_lcu_error("lcu_hover_champion", "LCU not connected", false);
+  report_lcu_error("lcu_hover_champion", "LCU not connected.", true);
+  report_lcu_ws_error("connect", "ws closed by server");
+  report_lcu_ws_error("read", "ws stream ended");
+  report_lcu_ws_error("read", "");
+  report_error("marker", "tag-skip-done");
+  ASSERT_EQ(wait_for("tag-skip-done", 1).size(), 1u);
+  std::vector<std::string> types;
+  for (const auto& r : relay->requests("analytics")) {
+    auto body = json::parse(r.value("body", ""));
+    if (body && (*body)["$distinct_id"] == "install-4") {
+      types.push_back((*body)["properties"]["$exception_list"][0]["type"]);
+      const Json& props = (*body)["properties"];
+      if (types.back() == "lcu_hover_champion") {
+        EXPECT_EQ(props["lcu_connected"], true);
+      }
+      if (types.back() == "lcu_ws.read") {
+        EXPECT_EQ(props["stage"], "read");
+      }
+    }
+  }
+  EXPECT_EQ(types, (std::vector<std::string>{"lcu_hover_champion", "lcu_ws.read", "marker"}));
+}
+
+TEST(Reports, PlayerIdentifiersAndKeysNeverLeave) {
+  allow(true, "install-5");
+  const std::string puuid(78, 'Q');
+  report_error("api_find_summoner", "tag-pii: Player 6#X1234 puuid " + puuid + " from 10.1.2.3");
+  report_panic("tag-pii-panic: Jöhn Døe#X12", "src/x.cpp:1:2", "frame 0 " + puuid);
+  auto got = wait_for("tag-pii", 2);
+  ASSERT_EQ(got.size(), 2u);
+  for (const auto& b : got) {
+    auto text = json::dump(b);
+    for (const std::string& secret : {std::string("X1234"), puuid, std::string("10.1.2.3"), std::string("Døe"), relay_key,
+                                      relay->url("analytics")}) {
+      EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+    }
+  }
+}
+
+TEST(Reports, PanicReportWaitsAtMostASecondForASilentRelay) {
+  allow(true, "install-6");
+  relay->script({{"peer", "analytics"}, {"fault", "hang"}, {"times", 1}});
+  auto start = std::chrono::steady_clock::now();
+  report_panic("tag-hang", std::nullopt, "");
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, 900ms);
+  EXPECT_LT(took, 5s);
+
+  // Off: no thread, no wait.
+  allow(false, "install-6");
+  start = std::chrono::steady_clock::now();
+  report_panic("tag-off", std::nullopt, "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
+TEST(Analytics, FullQueueDropsWithoutBlockingAndQueuedEventsObeyConsent) {
+  allow(true, "install-7");
+  // The worker sits on a slow request while the queue fills up.
+  relay->script({{"peer", "analytics"}, {"delay_ms", 1500}, {"times", 1}});
+  report_error("flood", "tag-flood-first");
+  ASSERT_EQ(wait_for("tag-flood-first", 1).size(), 1u);  // logged on arrival: the worker now waits
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 300; ++i) report_error("flood", "tag-flood");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // capture never waits on the network
+  // Everything still queued was captured with consent, which is now withdrawn.
+  set_telemetry_enabled(false);
+  std::this_thread::sleep_for(2500ms);
+  allow(true, "install-7");
+  report_error("marker", "tag-flood-done");
+  ASSERT_EQ(wait_for("tag-flood-done", 1).size(), 1u);
+  // The one in flight when consent went, and the marker: nothing queued left.
+  EXPECT_EQ(received("tag-flood").size(), 2u);
+}
+
+}  // namespace
+}  // namespace qm
