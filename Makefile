@@ -12,11 +12,14 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Until the desktop window lands this starts the stdio host: one JSON command per line.
+# The desktop program: window "main" with the page. It needs a display.
 run: build
-	$(BUILD)/quillmere-headless
+	$(BUILD)/quillmere
 
+# The page's unit tests first, then every C++ suite (the window suites start
+# their own X server).
 test: build
+	cd web && npx vitest run
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench: build

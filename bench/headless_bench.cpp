@@ -13,6 +13,8 @@ void round_trips(benchmark::State& state, const std::string& request) {
   for (auto _ : state) {
     c.write_line(request);
     auto line = c.read_line();
+    // The watcher's "lcu-status" events come in between.
+    while (line && line->rfind("{\"event\"", 0) == 0) line = c.read_line();
     if (!line) {
       state.SkipWithError("no answer");
       break;
@@ -30,5 +32,12 @@ void BM_UnknownCommand(benchmark::State& state) {
   round_trips(state, R"({"id":1,"cmd":"no_such_command_here","args":{}})");
 }
 BENCHMARK(BM_UnknownCommand)->UseRealTime();
+
+// An asynchronous command that answers without a peer (no League client):
+// the cost of the task hop and the answer queue.
+void BM_AsyncCommand(benchmark::State& state) {
+  round_trips(state, R"({"id":1,"cmd":"lcu_hover_champion","args":{"championId":103}})");
+}
+BENCHMARK(BM_AsyncCommand)->UseRealTime();
 
 }  // namespace

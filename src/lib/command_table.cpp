@@ -1,5 +1,8 @@
 // The one list of command areas. An area's commands join the table when
 // their bodies exist; a name that is not here is declined like any unknown one.
+#include "commands/champ_select/champ_select.hpp"
+#include "commands/lcu/lcu.hpp"
+#include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "lib/commands.hpp"
 
 namespace qm {
@@ -8,6 +11,9 @@ const CommandTable& command_table() {
   static const CommandTable* table = [] {
     auto* t = new CommandTable();
     register_shell_commands(*t);
+    register_lcu_commands(*t);
+    register_champ_select_commands(*t);
+    register_lolalytics_commands(*t);
     return t;
   }();
   return *table;

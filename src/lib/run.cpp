@@ -4,7 +4,11 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
+#include <pthread.h>
+
+#include "commands/lcu/lcu.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "json/json.hpp"
@@ -12,6 +16,7 @@
 #include "lib/reports.hpp"
 #include "lib/settings.hpp"
 #include "lib/telemetry.hpp"
+#include "lib/watcher.hpp"
 #include "net/http.hpp"
 #include "net/tls.hpp"
 
@@ -38,6 +43,8 @@ void start_process_services() {
 void register_shared_state(App& app) {
   const Settings& cfg = settings();
   auto& registry = app.state();
+  registry.manage(std::make_shared<LcuState>());
+  registry.manage(std::make_shared<WsTaskState>());
   registry.manage(std::make_shared<ProxyConfig>(ProxyConfig{cfg.riot_relay_base_url, cfg.relay_api_key}));
   registry.manage(std::make_shared<QuillmereApiKey>(QuillmereApiKey{cfg.relay_api_key}));
   net::ClientOptions http;
@@ -86,6 +93,17 @@ void setup(App& app) {
   if (!http) fatal("the shared HTTP client is not registered");
 
   if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
+
+  // The League client WebSocket task and the champion-select reset plug in here.
+  WatcherHooks hooks;
+  try {
+    std::thread([&app, hooks = std::move(hooks)] {
+      pthread_setname_np(pthread_self(), "lcu-watcher");
+      lcu_watcher_thread(app, hooks);
+    }).detach();
+  } catch (const std::system_error&) {
+    fatal("failed to spawn thread");
+  }
 }
 
 }  // namespace qm

@@ -500,6 +500,9 @@ class Engine {
     global_init();
     multi_ = curl_multi_init();
     if (!multi_) throw std::runtime_error("libcurl could not make a multi handle");
+    // curl's default keeps 4 idle connections per running transfer and so
+    // closes warm ones after every burst of page calls; keep a fixed pool.
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, 64L);
     try {
       std::thread([this] { run(); }).detach();
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 #include "json/json.hpp"
 #include "support/process.hpp"
@@ -31,10 +32,14 @@ Run run_headless(const std::vector<std::string>& lines, std::map<std::string, st
   return r;
 }
 
+// The answer lines; event lines (the watcher's "lcu-status" on every pass)
+// are left out.
 std::vector<Json> answers(const Run& r) {
   std::vector<Json> out;
   for (const auto& l : r.out) {
-    if (!l.empty() && l[0] == '{') out.push_back(*json::parse(l));
+    if (l.empty() || l[0] != '{') continue;
+    auto line = *json::parse(l);
+    if (!line.contains("event")) out.push_back(std::move(line));
   }
   return out;
 }
@@ -103,6 +108,38 @@ TEST(Headless, ArgumentErrorsAndAnswersInRequestOrder) {
       EXPECT_EQ(l.find('{'), std::string::npos) << l;
     }
   }
+}
+
+TEST(Headless, AsyncCommandsReadIntegersStrictlyAndAnswerEveryCall) {
+  TempDir home;
+  const char* ids[] = {"1.5", "1.0", "1e2", "4294967296", "-2147483649", "\"103\"", "103"};
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < std::size(ids); ++i) {
+    lines.push_back("{\"id\":" + std::to_string(i) + ",\"cmd\":\"lcu_hover_champion\",\"args\":{\"championId\":" +
+                    ids[i] + "}}");
+  }
+  // The same call twice at once: two answers.
+  lines.push_back(R"({"id":"twin","cmd":"lcu_hover_champion","args":{"championId":103}})");
+  lines.push_back(R"({"id":"twin","cmd":"lcu_hover_champion","args":{"championId":103}})");
+  auto r = run_headless(lines, {{"XDG_DATA_HOME", home.path().string()}});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto a = answers(r);
+  ASSERT_EQ(a.size(), lines.size());
+  const std::string wrap = "invalid args `championId` for command `lcu_hover_champion`: ";
+  std::map<std::string, std::string> by_id;
+  int twins = 0;
+  for (const auto& x : a) {
+    if (x["id"] == "twin") {
+      ++twins;
+      EXPECT_EQ(x["error"].get<std::string>().find("invalid args"), std::string::npos);
+      continue;
+    }
+    by_id[json::dump(x["id"])] = x.value("error", "");
+  }
+  EXPECT_EQ(twins, 2);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(by_id[std::to_string(i)].rfind(wrap, 0), 0u) << ids[i];
+  // 103 is taken; what happens next depends on whether a League client runs.
+  EXPECT_EQ(by_id["6"].find("invalid args"), std::string::npos) << by_id["6"];
 }
 
 TEST(Headless, SetupSeedsTheCachedVersion) {

@@ -137,6 +137,10 @@ Json Peersim::requests(std::string_view peer) const {
   return control("GET", peer.empty() ? "/requests" : "/requests?peer=" + std::string(peer));
 }
 
+Json Peersim::call_peer(std::string_view peer, const Json& body) const {
+  return control("POST", "/peer?peer=" + std::string(peer), json::dump(body));
+}
+
 Json Peersim::control(const char* method, const std::string& target, const std::string& body) const {
   static std::once_flag curl_ready;
   std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });

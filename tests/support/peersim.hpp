@@ -45,6 +45,9 @@ class Peersim {
   void clear();
   // The request log of one peer, or of all peers when `peer` is empty.
   Json requests(std::string_view peer = {}) const;
+  // A control call to one peer (POST /peer?peer=NAME): its answer, or a
+  // throw when the peer refuses it.
+  Json call_peer(std::string_view peer, const Json& body) const;
 
   // Closes the simulator's input and waits for it to end (terminating it
   // when it does not). True when it ended by itself with status 0.

@@ -98,6 +98,9 @@ async def run(args, classes, tmpdir):
             server = Server(sim.handler_for(peer), context)
             sim.ports[peer.name] = await server.start(args.ports.get(peer.name, 0))
             servers.append(server)
+            peer.listener, peer.ports = server, sim.ports
+        for peer in peers:
+            await peer.started()
         control = Server(Control(sim).handle)
         control_port = await control.start(args.control_port)
         servers.append(control)
@@ -108,6 +111,11 @@ async def run(args, classes, tmpdir):
         log("ready: control on %d, %s" % (control_port, ", ".join("%s on %d" % kv for kv in sim.ports.items())))
         await stop.wait()
     finally:
+        for peer in peers:
+            try:
+                await peer.stopping()
+            except Exception as e:  # a peer that fails here must not keep the others up
+                log("%s did not stop cleanly: %s" % (peer.name, e))
         for server in servers:
             await server.stop()
 

@@ -1,7 +1,10 @@
 """The plain-HTTP control endpoint tests use to script peers and read what
 they received. Its own requests are not logged."""
 
+import inspect
+
 from .http11 import Response
+from .peer import ControlError
 from .scripts import Rule, RuleError
 
 
@@ -14,6 +17,7 @@ class Control:
             "/health": {"GET": self.health},
             "/requests": {"GET": self.get_requests, "DELETE": self.delete_requests},
             "/script": {"GET": self.get_script, "POST": self.post_script, "DELETE": self.delete_script},
+            "/peer": {"POST": self.post_peer},
         }
         methods = routes.get(request.path)
         if methods is None:
@@ -21,7 +25,10 @@ class Control:
         fn = methods.get(request.method)
         if fn is None:
             return Response.error(405, "method not allowed")
-        return fn(request)
+        answer = fn(request)
+        if inspect.isawaitable(answer):
+            answer = await answer
+        return answer
 
     def _peer(self, request):
         """The ?peer= filter; None for all. Raises KeyError for an unknown name."""
@@ -71,4 +78,18 @@ class Control:
                 return Response.json({"ids": [self.sim.scripts.add(s) for s in spec]})
             return Response.json({"id": self.sim.scripts.add(spec)})
         except RuleError as e:
+            return Response.error(400, str(e))
+
+    async def post_peer(self, request):
+        name = request.params().get("peer")
+        peer = self.sim.peers.get(name)
+        if peer is None:
+            return Response.error(404, "unknown peer")
+        try:
+            body = request.json() if request.body else {}
+        except ValueError:
+            return Response.error(400, "the body is not JSON")
+        try:
+            return Response.json(await peer.control(body))
+        except ControlError as e:
             return Response.error(400, str(e))

@@ -333,6 +333,30 @@ class Server:
         finally:
             self._tasks.discard(task)
 
+    async def reopen(self, port=0, between=None):
+        """Moves the listener to `port` with no moment in which neither the
+        old nor the new socket listens: the new one opens, between() runs,
+        then the old socket closes with the connections made to it."""
+        old, old_tasks = self._server, set(self._tasks)
+        self._server = await asyncio.start_server(
+            self._connected, "127.0.0.1", port, ssl=self._ssl, limit=LINE_LIMIT)
+        if between is not None:
+            between()
+        if old is not None:
+            old.close()
+        await self._cancel(old_tasks)
+        return self.port
+
+    async def drop_connections(self):
+        """Ends every open connection; the socket keeps listening."""
+        await self._cancel(set(self._tasks))
+
+    async def _cancel(self, tasks):
+        for task in tasks:
+            task.cancel()
+        if tasks:
+            await asyncio.wait(list(tasks), timeout=CLOSE_TIMEOUT_S)
+
     async def stop(self):
         if self._server is None:
             return

@@ -12,6 +12,10 @@ A peer is a class with a `name` and route handlers:
 Handlers take the Request and answer a Response (or Hang, Drop, CloseMidBody,
 Takeover from core.http11); they may be plain or async functions. A route
 matches the path without its query; prefix=True matches every path under it.
+
+A peer whose life the tests steer (the League client exits and restarts)
+overrides started(), stopping() and control(); `listener` is its Server and
+`ports` the simulator's port table, both set before started() runs.
 """
 
 import inspect
@@ -26,9 +30,15 @@ def route(method, path, prefix=False):
     return mark
 
 
+class ControlError(Exception):
+    """A control call the peer refuses; its text goes back with status 400."""
+
+
 class Peer:
     # The peer's name in the ready line, in ?peer= and in --port NAME=PORT.
     name = ""
+    listener = None
+    ports = None
 
     def __init__(self, args, tmpdir):
         self.args = args
@@ -53,6 +63,17 @@ class Peer:
         """The CA that signs this peer's server certificate; the run's test CA
         unless the peer was handed another one."""
         return default
+
+    async def started(self):
+        """Called once its listener is up, before the ready line."""
+
+    async def stopping(self):
+        """Called once when the simulator stops, before its listener closes."""
+
+    async def control(self, body):
+        """A control call (POST /peer?peer=NAME with a JSON body); answers a
+        JSON value or raises ControlError."""
+        raise ControlError("this peer takes no control calls")
 
     def server_names(self):
         """(IP addresses, DNS names) its certificate is valid for."""

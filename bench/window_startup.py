@@ -1,0 +1,101 @@
+"""Measures quillmere against bench/bare_webview: time from process start to
+the page's first call into the program, and the PSS of the program and every
+process it started (web, network), once the page has settled."""
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+RUNS = 7
+SETTLE_S = 2.0
+
+
+def descendants(pid):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError, IndexError):
+            continue
+        children.setdefault(ppid, []).append(int(entry))
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        todo.extend(children.get(p, []))
+    return out
+
+
+def pss_kib(pids):
+    total = 0
+    for p in pids:
+        try:
+            with open(f"/proc/{p}/smaps_rollup") as f:
+                for line in f:
+                    if line.startswith("Pss:"):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
+def measure(argv, extra_env):
+    work = tempfile.mkdtemp(prefix="qm-bench-")
+    trace = os.path.join(work, "first-call")
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"),
+               XDG_CONFIG_HOME=os.path.join(work, "config"), NO_AT_BRIDGE="1", QUILLMERE_TRACE_FIRST_CALL=trace,
+               **extra_env)
+    env.pop("QUILLMERE_SETTINGS", None)
+    start = time.monotonic_ns()
+    proc = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        deadline = time.monotonic() + 30
+        while not (os.path.exists(trace) and os.path.getsize(trace) > 0):
+            if time.monotonic() > deadline or proc.poll() is not None:
+                raise RuntimeError(f"{argv[0]} made no first call")
+            time.sleep(0.002)
+        with open(trace) as f:
+            first_call = int(f.readline().split()[1])
+        time.sleep(SETTLE_S)
+        pss = pss_kib(descendants(proc.pid))
+        return (first_call - start) / 1e6, pss
+    finally:
+        os.killpg(proc.pid, signal.SIGTERM)
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    programs = {
+        "bare": [os.path.join(build, "bench", "bare_webview")],
+        "quillmere": [os.path.join(build, "quillmere")],
+    }
+    results = {name: [] for name in programs}
+    measure(programs["bare"], {})  # warms the disk cache for both
+    measure(programs["quillmere"], {})
+    for _ in range(RUNS):  # interleaved, so drift hits both alike
+        for name, argv in programs.items():
+            results[name].append(measure(argv, {}))
+    med = {n: (statistics.median(t for t, _ in r), statistics.median(p for _, p in r)) for n, r in results.items()}
+    (bt, bp), (qt, qp) = med["bare"], med["quillmere"]
+    print(f"window start-up to first bridge call, median of {RUNS}:")
+    print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
+    print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB")
+    print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x")
+
+
+if __name__ == "__main__":
+    main()

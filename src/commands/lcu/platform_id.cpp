@@ -1,0 +1,96 @@
+// The platform id of the account logged in to the League client: its region
+// mapped through a fixed table, or else the client's own login data.
+#include "commands/lcu/lcu.hpp"
+#include "json/record.hpp"
+#include "lib/console.hpp"
+
+namespace qm {
+
+struct RegionLocale {
+  std::string region;
+};
+
+template <>
+struct json::Record<RegionLocale> {
+  static constexpr std::string_view name = "RegionLocale";
+  static constexpr auto fields = std::make_tuple(json::required("region", &RegionLocale::region));
+};
+
+namespace {
+
+struct RegionEntry {
+  std::string_view region;
+  std::string_view platform;
+};
+
+constexpr RegionEntry region_table[] = {
+    {"EUW", "EUW1"}, {"EUNE", "EUN1"}, {"EUN", "EUN1"}, {"NA", "NA1"}, {"BR", "BR1"},   {"LAN", "LA1"}, {"LAS", "LA2"},
+    {"OCE", "OC1"},  {"OC", "OC1"},    {"TR", "TR1"},   {"RU", "RU"},  {"JP", "JP1"},   {"KR", "KR"},   {"PH", "PH2"},
+    {"SG", "SG2"},   {"TH", "TH2"},    {"TW", "TW2"},   {"VN", "VN2"}, {"MENA", "ME1"}, {"ME", "ME1"},
+};
+
+// Upper case as full Unicode case mapping gives it, as far as it can lead to
+// a key of the table (all ASCII): ASCII letters, and the two non-ASCII letters
+// whose upper case is an ASCII letter (long s and dotless i). Every other
+// character is kept as it is and so matches no key.
+std::string upper_for_lookup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 'a' && c <= 'z') {
+      out.push_back(static_cast<char>(c - 'a' + 'A'));
+    } else if (c == 0xC5 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF) {
+      out.push_back('S');  // U+017F LATIN SMALL LETTER LONG S
+      ++i;
+    } else if (c == 0xC4 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xB1) {
+      out.push_back('I');  // U+0131 LATIN SMALL LETTER DOTLESS I
+      ++i;
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+constexpr std::string_view region_path = "/riotclient/region-locale";
+constexpr std::string_view platform_path = "/lol-platform-config/v1/namespaces/LoginDataPacket/platformId";
+
+rt::Task<Result<std::string>> platform_id_of(LcuCredentials creds) {
+  auto region = co_await lcu_get(creds, std::string(region_path));
+  if (region) {
+    // An unreadable reply is dropped without a word: the fallback decides.
+    if (auto locale = json::read_text<RegionLocale>(*region)) {
+      if (auto platform = region_to_platform_id(locale->region)) co_return std::move(*platform);
+      const std::string message = "region-locale returned unmapped region '" + locale->region + "'";
+      console_err("[lcu] " + message);
+      report_error("lcu", message);
+    }
+  }
+  auto fallback = co_await lcu_get(creds, std::string(platform_path));
+  if (!fallback) co_return std::move(fallback).take_error();
+  auto id = json::read_text<std::string>(*fallback);
+  if (!id) co_return std::move(id).take_error();
+  co_return std::move(*id);
+}
+
+}  // namespace
+
+std::optional<std::string> region_to_platform_id(std::string_view region) {
+  const std::string key = upper_for_lookup(region);
+  for (const auto& e : region_table) {
+    if (e.region == key) return std::string(e.platform);
+  }
+  return std::nullopt;
+}
+
+rt::Task<Result<Json>> lcu_get_platform_id(std::shared_ptr<LcuState> state) {
+  Result<Json> outcome = err(std::string(lcu_not_connected));
+  if (auto creds = state->credentials()) {
+    auto id = co_await platform_id_of(std::move(*creds));
+    outcome = id ? Result<Json>(Json(std::move(*id))) : Result<Json>(std::move(id).take_error());
+  }
+  co_return report_command_error(*state, "lcu_get_platform_id", std::move(outcome));
+}
+
+}  // namespace qm

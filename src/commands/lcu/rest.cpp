@@ -1,0 +1,187 @@
+// The League client's REST interface: one client for the process, trusting
+// only the League client's root, and one request form for every caller.
+#include <openssl/ssl.h>
+
+#include <memory>
+
+#include "commands/lcu/lcu.hpp"
+#include "lib/settings.hpp"
+#include "net/tls.hpp"
+
+namespace qm {
+namespace {
+
+constexpr std::string_view redaction = "<redacted>";
+
+// The root must load on its own before a client is made from it: a text the
+// TLS library cannot use would otherwise surface as a per-request TLS error,
+// and nothing may fall back to an unverified connection.
+bool root_is_usable(std::string_view pem) {
+  std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), &SSL_CTX_free);
+  return ctx && net::trust_only_pem(ctx.get(), pem).ok();
+}
+
+std::string status_text(long status) {
+  std::string_view reason = http_reason_phrase(status);
+  return std::to_string(status) + " " + (reason.empty() ? std::string("<unknown status code>") : std::string(reason));
+}
+
+}  // namespace
+
+Result<net::HttpClient> make_lcu_http_client(std::string_view root_pem) {
+  if (!root_is_usable(root_pem)) return err(std::string(lcu_client_build_error));
+  net::ClientOptions o;
+  o.trust = net::Trust::pinned_root;
+  o.pinned_ca_pem = std::string(root_pem);
+  // The token travels in every request: never through a proxy (curl would
+  // honour HTTPS_PROXY otherwise), never after a redirect.
+  o.use_proxy_from_environment = false;
+  o.redirects = net::Redirects::none;
+  o.connect_timeout = lcu_connect_timeout;
+  o.total_timeout = lcu_total_timeout;
+  try {
+    return net::HttpClient(std::move(o));
+  } catch (const std::exception&) {
+    return err(std::string(lcu_client_build_error));
+  }
+}
+
+const Result<net::HttpClient>& lcu_http_client() {
+  // Concurrent first users wait for this one build.
+  static const Result<net::HttpClient>* client =
+      new Result<net::HttpClient>(make_lcu_http_client(settings().lcu_root_certificate));
+  return *client;
+}
+
+std::string_view http_reason_phrase(long status) {
+  // clang-format off
+  switch (status) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 102: return "Processing";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 203: return "Non Authoritative Information";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 207: return "Multi-Status";
+    case 208: return "Already Reported";
+    case 226: return "IM Used";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 305: return "Use Proxy";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Payload Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 418: return "I'm a teapot";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Entity";
+    case 423: return "Locked";
+    case 424: return "Failed Dependency";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 506: return "Variant Also Negotiates";
+    case 507: return "Insufficient Storage";
+    case 508: return "Loop Detected";
+    case 510: return "Not Extended";
+    case 511: return "Network Authentication Required";
+    default: return {};
+  }
+  // clang-format on
+}
+
+rt::Task<Result<std::string>> lcu_request(net::HttpClient client, LcuCredentials creds, std::string method,
+                                          std::string path, std::optional<std::string> json_body) {
+  net::Headers headers;
+  headers.emplace_back("Authorization", lcu_basic_authorization(creds));
+  if (json_body) headers.emplace_back("Content-Type", "application/json");
+  net::Request request(method, "https://127.0.0.1:" + std::to_string(creds.port) + path, std::move(headers),
+                       std::move(json_body));
+  auto response = co_await client.send(std::move(request));
+  if (!response) co_return std::move(response).take_error();
+  if (response->status < 200 || response->status > 299) {
+    co_return err("LCU " + method + " " + redact_request_path(path) + " \u2192 " + status_text(response->status));
+  }
+  if (response->body_error) co_return err(*response->body_error);
+  co_return response->text();
+}
+
+rt::Task<Result<std::string>> lcu_get(LcuCredentials creds, std::string path) {
+  const auto& client = lcu_http_client();
+  if (!client) co_return err(client.error());
+  co_return co_await lcu_request(*client, std::move(creds), "GET", std::move(path), std::nullopt);
+}
+
+rt::Task<Result<std::string>> lcu_send(LcuCredentials creds, std::string method, std::string path,
+                                       std::optional<Json> body) {
+  const auto& client = lcu_http_client();
+  if (!client) co_return err(client.error());
+  std::optional<std::string> text;
+  if (body) text = json::dump(*body);
+  co_return co_await lcu_request(*client, std::move(creds), std::move(method), std::move(path), std::move(text));
+}
+
+rt::Task<Result<std::string>> lcu_put(LcuCredentials creds, std::string path, std::optional<std::int64_t> body) {
+  const auto& client = lcu_http_client();
+  if (!client) co_return err(client.error());
+  std::optional<std::string> text;
+  if (body) text = std::to_string(*body);
+  co_return co_await lcu_request(*client, std::move(creds), "PUT", std::move(path), std::move(text));
+}
+
+std::string redact_request_path(std::string_view path) {
+  const auto query = path.find('?');
+  std::string_view head = path.substr(0, query);
+  std::string out;
+  out.reserve(path.size());
+  bool after_puuid = false;
+  std::size_t start = 0;
+  for (;;) {
+    const auto slash = head.find('/', start);
+    std::string_view segment =
+        head.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (start > 0) out.push_back('/');
+    out.append(after_puuid ? redaction : segment);
+    after_puuid = segment == "puuid";
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (query != std::string_view::npos) {
+    out.push_back('?');
+    out.append(redaction);
+  }
+  return out;
+}
+
+}  // namespace qm

@@ -1,0 +1,67 @@
+#pragma once
+// The desktop shell: a GTK 3 window hosting the page in WebKitGTK. The page is
+// served from memory under app://localhost, local files of the allowed scope
+// under asset://localhost, and the page talks to the program through one
+// script message handler with reply (docs/bridge.md).
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/commands.hpp"
+#include "shell/app.hpp"
+#include "shell/gtk/context.hpp"
+#include "shell/gtk/plugin.hpp"
+
+namespace qm::desktop {
+
+struct Options {
+  std::vector<std::string> argv;  // as started, for a restart
+  // Development builds only: let WebKitWebDriver drive the window.
+  bool automation = false;
+  // Development builds only, for the window tests: extra test commands, a
+  // start address other than the embedded page.
+  bool test_hooks = false;
+  std::string start_url;
+};
+
+// Reads the command line. Unknown arguments (and the development ones in a
+// release build) end the program with a usage line and exit code 2.
+Options parse_options(int argc, char** argv);
+
+using InvokeHandler = std::function<bool(App&, Invocation)>;
+using SetupRoutine = std::function<void(App&)>;
+
+class Shell;
+
+// Collects what start-up puts into the shell before it is built.
+class Builder {
+ public:
+  explicit Builder(Options options);
+  ~Builder();
+
+  // The application handle, for registering state before the shell is built.
+  App& app();
+
+  Builder& plugin(std::unique_ptr<Plugin> p);
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& setup(SetupRoutine routine);
+
+  // Creates the event loop, the web context, the schemes and the plug-ins.
+  // Failure is fatal ("error while running application: ...").
+  Shell& build(ApplicationContext context);
+
+ private:
+  Shell* shell_;  // lives until the process ends
+};
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  // Creates window "main", runs set-up, loads the page and runs the event
+  // loop. Ends the process with the loop's exit code once the plug-ins are
+  // flushed.
+  [[noreturn]] virtual void run() = 0;
+};
+
+}  // namespace qm::desktop

@@ -1,0 +1,78 @@
+#pragma once
+// Plug-ins of the desktop shell: named groups of "plugin:<name>|<command>"
+// commands that the page calls through the access rules. They run on the main
+// thread; an answer may come later, from any thread, through the responder.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "lib/commands.hpp"
+#include "shell/app.hpp"
+
+namespace qm::desktop {
+
+struct ApplicationContext;
+
+// What a plug-in may use of the shell.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual App& app() = 0;
+  virtual const ApplicationContext& context() const = 0;
+  // Runs `f` on the main thread, after everything posted before it.
+  virtual void post(std::function<void()> f) = 0;
+  // Writes everything the plug-ins hold in memory (before the process ends).
+  virtual void flush_plugins() = 0;
+  // Ends the process with `code` once the plug-ins are flushed.
+  [[noreturn]] virtual void exit_process(int code) = 0;
+  // Starts a new instance of the program with the same arguments, then ends
+  // this one. Answers an error when the new one cannot be started.
+  virtual Status restart_process() = 0;
+};
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string_view name() const = 0;
+  virtual void attach(Host& host) { host_ = &host; }
+  // False when the plug-in has no such command.
+  virtual bool handle(std::string_view command, const Json& args, Responder respond) = 0;
+  // Writes pending state now; called on the main thread before the process ends.
+  virtual void flush() {}
+  // Script the shell runs in every page of the program, beside its bridge.
+  virtual std::string_view page_script() const { return {}; }
+
+ protected:
+  Host* host_ = nullptr;
+};
+
+std::unique_ptr<Plugin> make_store_plugin();
+std::unique_ptr<Plugin> make_opener_plugin();
+std::unique_ptr<Plugin> make_process_plugin();
+
+// Reads a named member of a plug-in command's arguments with the dispatcher's
+// rules and texts.
+template <class T>
+T plugin_arg(std::string_view command, const Json& args, std::string_view key) {
+  const Json* v = nullptr;
+  if (args.is_object()) {
+    auto it = args.find(std::string(key));
+    if (it != args.end()) v = &*it;
+  }
+  if (!v) {
+    if constexpr (json::detail::is_optional<T>::value) {
+      return T{};
+    } else {
+      throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+                     "`: command " + std::string(command) + " missing required key " + std::string(key));
+    }
+  }
+  T out{};
+  if (auto e = json::read_value(*v, out)) {
+    throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + *e);
+  }
+  return out;
+}
+
+}  // namespace qm::desktop

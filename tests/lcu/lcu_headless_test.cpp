@@ -1,0 +1,150 @@
+// The whole program against the simulated League client: quillmere-headless
+// finds the client in /proc by itself, follows it through a restart and its
+// exit, acts on it for the page, and never lets the token out.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "lcu/lcu_support.hpp"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Drives the stdio host: every line it writes is kept; calls wait for their
+// own answer.
+class Host {
+ public:
+  explicit Host(std::map<std::string, std::string> env) : child_({QM_HEADLESS_BIN}, std::move(env)) {}
+
+  Json call(const std::string& cmd, Json args = Json::object()) {
+    const int id = ++ids_;
+    child_.write_line(json::dump(Json{{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}));
+    for (;;) {
+      auto line = next(20s);
+      if (!line) throw std::runtime_error("no answer to " + cmd);
+      auto j = json::parse(*line);
+      if (j && j->is_object() && j->contains("id") && (*j)["id"] == id) return *j;
+    }
+  }
+
+  // Reads until a line equal to `wanted` arrives; false when it does not.
+  bool wait_for(const std::string& wanted, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      for (; seen_ < lines_.size(); ++seen_) {
+        if (lines_[seen_] == wanted) {
+          ++seen_;
+          return true;
+        }
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !next(left)) return false;
+    }
+  }
+
+  std::vector<std::string> finish() {
+    child_.close_stdin();
+    while (next(20s)) {
+    }
+    child_.wait();
+    return lines_;
+  }
+  std::string stderr_text() { return child_.stderr_text(); }
+
+ private:
+  std::optional<std::string> next(std::chrono::milliseconds limit) {
+    auto line = child_.read_line(limit);
+    if (line) lines_.push_back(*line);
+    return line;
+  }
+
+  test::Child child_;
+  int ids_ = 0;
+  std::vector<std::string> lines_;
+  std::size_t seen_ = 0;
+};
+
+TEST(LcuHeadless, FindsActsFollowsAndKeepsTheTokenIn) {
+  test::CliRoot root;
+  test::LcuPeer peer(root, {"--lcu-process", "--lcu-scenario", test::scenario("lcu-champ-select.json"), "--peer",
+                            "analytics"});
+  std::vector<std::string> tokens = {peer.token()};
+  test::TempDir home;
+  Json settings = {{"lcu_root_certificate", root.pem()},
+                   {"analytics_host", peer.sim().url("analytics")},
+                   {"analytics_project_key", "phc_lcu_headless"},
+                   {"extra_ca_certificate", peer.sim().ca_pem()}};
+  std::ofstream(home.path() / "settings.json") << json::dump(settings);
+  Host host({{"XDG_DATA_HOME", home.path().string()},
+             {"QUILLMERE_SETTINGS", (home.path() / "settings.json").string()}});
+  ASSERT_EQ(host.call("telemetry_set_install_id", {{"id", "lcu-headless-test"}})["ok"], true);
+
+  // Found by itself on its first pass.
+  const int first_port = peer.port();
+  ASSERT_TRUE(host.wait_for("LCU detected \u2014 port: " + std::to_string(first_port)));
+  EXPECT_TRUE(host.wait_for(R"({"event":"lcu-status","payload":true})", 5s));
+  EXPECT_EQ(host.call("lcu_is_connected")["value"], true);
+
+  // Acting for the page.
+  EXPECT_EQ(json::dump(host.call("lcu_hover_champion", {{"championId", 517}})), R"({"id":3,"ok":true,"value":null})");
+  EXPECT_EQ(host.call("lcu_set_my_spells", {{"spell1Id", 4}, {"spell2Id", 14}})["ok"], true);
+  auto patches = peer.requests("PATCH");
+  ASSERT_EQ(patches.size(), 2u);
+  EXPECT_EQ(patches[0]["body"], R"({"championId":517,"completed":false})");
+  EXPECT_EQ(patches[1]["body"], R"({"spell1Id":4,"spell2Id":14})");
+  EXPECT_EQ(host.call("lcu_hover_champion", {{"championId", 555}})["error"],
+            "That champion has been picked or banned.");
+
+  peer.set_state({{"regionLocale", {{"region", "PBE"}}}, {"platformId", "PBE1"}});
+  EXPECT_EQ(host.call("lcu_get_platform_id")["value"], "PBE1");
+
+  // Restarted on another port, then gone.
+  peer.call({{"action", "restart"}, {"port", "new"}, {"token", test::fresh_token()}});
+  tokens.push_back(peer.token());
+  const int second_port = peer.port();
+  ASSERT_TRUE(host.wait_for("LCU restarted \u2014 port: " + std::to_string(second_port)));
+  EXPECT_EQ(host.call("lcu_get_platform_id")["value"], "PBE1") << "the new credentials are in use";
+  peer.call({{"action", "exit"}});
+  ASSERT_TRUE(host.wait_for("LCU disconnected"));
+  EXPECT_TRUE(host.wait_for(R"({"event":"lcu-status","payload":false})", 5s));
+  EXPECT_EQ(host.call("lcu_hover_champion", {{"championId", 1}})["error"], "LCU not connected");
+  EXPECT_EQ(host.call("lcu_is_connected")["value"], false);
+
+  auto lines = host.finish();
+  const std::string err = host.stderr_text();
+  EXPECT_NE(err.find("[lcu] region-locale returned unmapped region 'PBE'\n"), std::string::npos) << err;
+
+  // The captured reports: the refused hover and the unmapped region (once
+  // per call), never "LCU not connected".
+  std::vector<Json> reports;
+  for (int i = 0; i < 100 && reports.size() < 3; ++i) {
+    reports.clear();
+    for (auto& r : peer.sim().requests("analytics")) reports.push_back(r);
+    std::this_thread::sleep_for(50ms);
+  }
+  std::string captured;
+  std::vector<std::string> scopes;
+  for (auto& r : reports) {
+    captured += r.value("body", "");
+    auto body = json::parse(r.value("body", ""));
+    if (body) scopes.push_back(body->value("properties", Json::object()).value("scope", ""));
+  }
+  EXPECT_EQ(scopes, (std::vector<std::string>{"lcu_hover_champion", "lcu", "lcu"}));
+  EXPECT_EQ(captured.find("LCU not connected"), std::string::npos);
+
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  for (const auto& t : tokens) {
+    for (const std::string& secret : {t, base64_encode("riot:" + t)}) {
+      EXPECT_EQ(out.find(secret), std::string::npos) << "the token is on standard output";
+      EXPECT_EQ(err.find(secret), std::string::npos) << "the token is on standard error";
+      EXPECT_EQ(captured.find(secret), std::string::npos) << "the token is in a report";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qm

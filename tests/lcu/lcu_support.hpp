@@ -1,0 +1,147 @@
+#pragma once
+// What the League client tests share: a root made with the openssl tool (its
+// key on disk, so the simulated client can be handed it), the simulated
+// client with its control calls, and running a task to its end.
+#include <openssl/rand.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "commands/lcu/lcu.hpp"
+#include "lib/commands.hpp"
+#include "support/peersim.hpp"
+#include "support/process.hpp"
+#include "support/tls_server.hpp"
+
+namespace qm::test {
+
+inline std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void openssl(const std::string& args) {
+  const std::string cmd = "openssl " + args + " >/dev/null 2>&1";
+  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("openssl failed: " + args.substr(0, args.find(' ')));
+}
+
+// A root CA in a folder of its own, and leaves it issues with a chosen life.
+class CliRoot {
+ public:
+  explicit CliRoot(const std::string& name = "Quillmere LCU Test Root") {
+    const auto d = dir_.path().string();
+    openssl("req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + d + "/ca.key -out " + d +
+            "/ca.pem -days 2 -subj '/CN=" + name + "' -addext basicConstraints=critical,CA:TRUE" +
+            " -addext keyUsage=critical,keyCertSign,cRLSign");
+    pem_ = read_file(dir_.path() / "ca.pem");
+  }
+
+  const std::string& pem() const { return pem_; }
+  std::string cert_path() const { return (dir_.path() / "ca.pem").string(); }
+  std::string key_path() const { return (dir_.path() / "ca.key").string(); }
+
+  // A leaf for 127.0.0.1 valid for `days` from now (negative: already expired).
+  CertAndKey issue(int days) const {
+    const auto d = dir_.path().string();
+    const std::string base = d + "/leaf" + std::to_string(++leaves_);
+    std::ofstream(base + ".ext") << "basicConstraints=critical,CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                                    "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n";
+    openssl("req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + base + ".key -out " + base +
+            ".csr -subj /CN=127.0.0.1");
+    openssl("x509 -req -in " + base + ".csr -CA " + d + "/ca.pem -CAkey " + d + "/ca.key -set_serial " +
+            std::to_string(1000 + leaves_) + " -days " + std::to_string(days) + " -extfile " + base +
+            ".ext -out " + base + ".pem");
+    return CertAndKey{read_file(base + ".pem"), read_file(base + ".key")};
+  }
+
+ private:
+  TempDir dir_;
+  std::string pem_;
+  mutable int leaves_ = 0;
+};
+
+// A token no other test uses; never printed.
+inline std::string fresh_token() {
+  unsigned char bytes[12];
+  RAND_bytes(bytes, sizeof bytes);
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
+}
+
+// The simulated League client of one test, signed by `root`.
+class LcuPeer {
+ public:
+  explicit LcuPeer(const CliRoot& root, std::vector<std::string> extra = {}, std::string token = fresh_token())
+      : token_(std::move(token)), sim_(args(root, std::move(extra), token_)) {}
+
+  Peersim& sim() { return sim_; }
+  const std::string& token() const { return token_; }
+
+  Json call(const Json& body) {
+    Json out = sim_.call_peer("lcu", body);
+    if (out.is_object() && out.contains("token")) token_ = out["token"].get<std::string>();
+    return out;
+  }
+  int port() { return call({{"action", "describe"}})["port"].get<int>(); }
+  LcuCredentials credentials() { return LcuCredentials{static_cast<std::uint16_t>(port()), token_}; }
+
+  void set_state(const Json& state) { call({{"action", "set"}, {"state", state}}); }
+  Json state() { return call({{"action", "get"}}); }
+
+  // The requests the client received with this method, oldest first.
+  std::vector<Json> requests(const std::string& method = {}) {
+    std::vector<Json> out;
+    for (auto& r : sim_.requests("lcu")) {
+      if (method.empty() || r["method"] == method) out.push_back(r);
+    }
+    return out;
+  }
+
+ private:
+  static std::vector<std::string> args(const CliRoot& root, std::vector<std::string> extra, const std::string& token) {
+    std::vector<std::string> a = {"--peer",        "lcu",          "--quiet", "--lcu-ca-cert", root.cert_path(),
+                                  "--lcu-ca-key", root.key_path(), "--lcu-token", token};
+    a.insert(a.end(), extra.begin(), extra.end());
+    return a;
+  }
+
+  std::string token_;
+  Peersim sim_;
+};
+
+inline std::string scenario(const std::string& name) {
+  return std::string(QM_SOURCE_DIR) + "/tools/peersim/scenarios/" + name;
+}
+
+// Runs a task on a private loop to its end.
+template <class T>
+T run_task(rt::Task<T> task) {
+  boost::asio::io_context io;
+  std::optional<T> out;
+  boost::asio::co_spawn(
+      io, [&]() -> rt::Task<void> { out.emplace(co_await std::move(task)); }, boost::asio::detached);
+  io.run();
+  return std::move(*out);
+}
+
+// One command through the dispatcher, as the page calls it.
+inline Answer call_command(App& app, const std::string& name, Json args = Json::object()) {
+  auto p = std::make_shared<std::promise<Answer>>();
+  auto f = p->get_future();
+  if (!invoke_handler(app, Invocation{name, std::move(args), [p](Answer a) { p->set_value(std::move(a)); }})) {
+    return Answer::failure(command_not_found(name));
+  }
+  return f.get();
+}
+
+}  // namespace qm::test

@@ -1,0 +1,391 @@
+#pragma once
+// Drives the real desktop program in tests: a private X server (Xvfb, found
+// by its pid and the display it reports, never a fixed one), the program
+// with a temporary data folder, and WebKitWebDriver attached to its window.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "json/json.hpp"
+
+extern char** environ;
+
+namespace qm::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const fs::path& p, std::string_view text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+inline fs::path make_temp_dir(const std::string& tag) {
+  std::string tmpl = (fs::temp_directory_path() / ("qm-" + tag + "-XXXXXX")).string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  return tmpl;
+}
+
+inline int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(s);
+  return ntohs(a.sin_port);
+}
+
+// A child process with its own environment; output goes to files.
+class Process {
+ public:
+  Process() = default;
+  Process(const std::vector<std::string>& argv, const std::map<std::string, std::optional<std::string>>& env_changes,
+          const fs::path& out_file, const fs::path& err_file, int extra_fd = -1) {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; *e; ++e) {
+      std::string kv = *e;
+      auto eq = kv.find('=');
+      if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    for (const auto& [k, v] : env_changes) {
+      if (v) {
+        env[k] = *v;
+      } else {
+        env.erase(k);
+      }
+    }
+    std::vector<std::string> env_text;
+    for (const auto& [k, v] : env) env_text.push_back(k + "=" + v);
+    std::vector<char*> envp, args;
+    for (auto& s : env_text) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_copy = argv;
+    for (auto& s : argv_copy) args.push_back(s.data());
+    args.push_back(nullptr);
+
+    // Everything the child needs is prepared before the fork: after it,
+    // only system calls.
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Its own process group, so the program's helper processes go with it;
+      // and it ends when the test program does, however that ends.
+      ::setpgid(0, 0);
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (extra_fd >= 0) ::dup2(extra_fd, 3);
+      ::execve(args[0], args.data(), envp.data());
+      ::_exit(127);
+    }
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    if (pid_ <= 0) throw std::runtime_error("cannot start " + argv[0]);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+  Process(Process&& o) noexcept : pid_(o.pid_), status_(o.status_) { o.pid_ = -1; }
+  Process& operator=(Process&& o) noexcept {
+    std::swap(pid_, o.pid_);
+    std::swap(status_, o.status_);
+    return *this;
+  }
+  ~Process() { stop(); }
+
+  pid_t pid() const { return pid_; }
+
+  // The exit status (WEXITSTATUS, or 128 + signal), or nothing on time-out.
+  std::optional<int> wait_for(std::chrono::milliseconds limit) {
+    if (status_) return status_;
+    if (pid_ <= 0) return std::nullopt;
+    auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      int st = 0;
+      pid_t r = ::waitpid(pid_, &st, WNOHANG);
+      if (r == pid_) {
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        ::kill(-pid_, SIGKILL);  // helpers left in its group
+        return status_;
+      }
+      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  void signal(int sig) {
+    if (pid_ > 0 && !status_) ::kill(pid_, sig);
+  }
+
+  void stop() {
+    if (pid_ <= 0 || status_) return;
+    ::kill(pid_, SIGTERM);
+    if (!wait_for(5s)) {
+      ::kill(-pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
+      wait_for(5s);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// One Xvfb for a whole test program.
+class XServer {
+ public:
+  XServer() {
+    dir_ = make_temp_dir("xvfb");
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    proc_ = Process({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
+                    dir_ / "out", dir_ / "err", fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (number.empty()) throw std::runtime_error("Xvfb did not start: " + read_file(dir_ / "err"));
+    display_ = ":" + number;
+  }
+  ~XServer() {
+    proc_.stop();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  fs::path dir_;
+  Process proc_;
+  std::string display_;
+};
+
+inline XServer& x_server() {
+  static XServer x;  // stopped when the test program exits
+  return x;
+}
+
+// Runs a command line to completion and returns its standard output.
+inline std::string run_capture(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+// Member order of what the page sends back is the page's; compare without it.
+inline nlohmann::json plain(const Json& j) { return nlohmann::json::parse(j.dump()); }
+
+// ---- a minimal WebDriver client -----------------------------------------------
+
+inline std::optional<Json> http_json(const std::string& method, const std::string& url, const Json* body,
+                                     long timeout_ms = 60000) {
+  CURL* c = curl_easy_init();
+  std::string response, payload = body ? json::dump(*body) : std::string();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+  if (body) curl_easy_setopt(c, CURLOPT_POSTFIELDS, payload.c_str());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* u) {
+    static_cast<std::string*>(u)->append(p, s * n);
+    return s * n;
+  });
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &response);
+  CURLcode rc = curl_easy_perform(c);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(c);
+  if (rc != CURLE_OK) return std::nullopt;
+  auto parsed = json::parse(response);
+  if (!parsed) return std::nullopt;
+  return std::move(parsed).value();
+}
+
+struct WindowOptions {
+  std::vector<std::string> extra_args;
+  std::map<std::string, std::optional<std::string>> env;
+  fs::path data_home;  // empty: a fresh temporary one
+  bool drive = true;   // attach WebKitWebDriver
+};
+
+// The program under test, with a driver attached to its window.
+class Window {
+ public:
+  using Config = WindowOptions;
+
+  Window() : Window(WindowOptions()) {}
+  explicit Window(Config cfg) {
+    dir_ = make_temp_dir("window");
+    data_home_ = cfg.data_home.empty() ? dir_ / "data" : cfg.data_home;
+    fs::create_directories(data_home_);
+    trace_ = dir_ / "first-call";
+    const int inspector = free_port();
+    std::vector<std::string> argv = {QM_DESKTOP_BIN};
+    if (cfg.drive) argv.push_back("--automation");
+    argv.push_back("--test-hooks");
+    for (const auto& a : cfg.extra_args) argv.push_back(a);
+    std::map<std::string, std::optional<std::string>> env = {
+        {"DISPLAY", x_server().display()},
+        {"XDG_DATA_HOME", data_home_.string()},
+        {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+        {"XDG_CACHE_HOME", (dir_ / "cache").string()},
+        {"NO_AT_BRIDGE", "1"},
+        {"QUILLMERE_TRACE_FIRST_CALL", trace_.string()},
+        {"WEBKIT_INSPECTOR_SERVER", "127.0.0.1:" + std::to_string(inspector)},
+        {"QUILLMERE_SETTINGS", std::nullopt},
+        {"WAYLAND_DISPLAY", std::nullopt},
+    };
+    for (const auto& [k, v] : cfg.env) env[k] = v;
+    app_ = Process(argv, env, dir_ / "stdout", dir_ / "stderr");
+    if (!cfg.drive) return;
+
+    port_ = free_port();
+    driver_ = Process({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port_),
+                       "--target=127.0.0.1:" + std::to_string(inspector)},
+                      {{"DISPLAY", x_server().display()}}, dir_ / "driver.out", dir_ / "driver.err");
+    Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < end) {
+      auto r = http_json("POST", base() + "/session", &caps, 10000);
+      if (r && r->contains("value") && (*r)["value"].contains("sessionId")) {
+        session_ = (*r)["value"]["sessionId"].get<std::string>();
+        break;
+      }
+      if (app_.wait_for(0ms)) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    if (session_.empty()) throw std::runtime_error("no WebDriver session: " + read_file(dir_ / "stderr"));
+    wait_until_page_ready();
+  }
+
+  ~Window() {
+    if (::testing::Test::HasFailure()) {
+      // What the program and the driver said, for the failure at hand.
+      std::cerr << "---- program stderr\n" << read_file(dir_ / "stderr") << "---- program stdout\n"
+                << read_file(dir_ / "stdout") << "---- driver\n" << read_file(dir_ / "driver.err")
+                << read_file(dir_ / "driver.out") << "----\n";
+    }
+    if (!session_.empty() && !app_.wait_for(0ms)) http_json("DELETE", base() + "/session/" + session_, nullptr, 5000);
+    driver_.stop();
+    app_.stop();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  Process& process() { return app_; }
+  const fs::path& data_home() const { return data_home_; }
+  fs::path app_data() const { return data_home_ / "com.varnel.quillmere"; }
+  const fs::path& dir() const { return dir_; }
+  std::string stdout_text() const { return read_file(dir_ / "stdout"); }
+  std::string stderr_text() const { return read_file(dir_ / "stderr"); }
+  std::string first_call_trace() const { return read_file(trace_); }
+
+  // Waits until the page's own first bridge call has reached the program.
+  bool wait_for_first_call(std::chrono::milliseconds limit = 10s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (first_call_trace().empty()) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+    return true;
+  }
+
+  // Runs `script` in the page (it may return a value).
+  Json exec(const std::string& script, Json args = Json::array()) {
+    Json body = {{"script", script}, {"args", std::move(args)}};
+    auto r = http_json("POST", base() + "/session/" + session_ + "/execute/sync", &body);
+    if (!r) throw std::runtime_error("execute failed");
+    return (*r)["value"];
+  }
+
+  // Runs `script` that ends by calling its last argument with the result.
+  Json exec_async(const std::string& script, Json args = Json::array()) {
+    Json body = {{"script", script}, {"args", std::move(args)}};
+    auto r = http_json("POST", base() + "/session/" + session_ + "/execute/async", &body);
+    if (!r) throw std::runtime_error("execute failed");
+    return (*r)["value"];
+  }
+
+  // One call through the page's bridge protocol; the answer envelope
+  // ({ok, value} or {ok: false, error}), or null when none came in time.
+  Json call(const std::string& cmd, Json args = Json::object(), int wait_ms = 10000) {
+    return exec_async(std::string(call_script), Json::array({cmd, std::move(args), wait_ms}));
+  }
+
+  static constexpr std::string_view call_script = R"js(
+    const [cmd, args, waitMs, done] = arguments;
+    const id = Math.floor(Math.random() * 1e9);
+    const timer = setTimeout(() => done(null), waitMs);
+    document.addEventListener("quillmere:reply", function on(e) {
+      const m = JSON.parse(e.detail);
+      if (m.id !== id) return;
+      document.removeEventListener("quillmere:reply", on);
+      clearTimeout(timer);
+      done(m.answer);
+    });
+    document.dispatchEvent(new CustomEvent("quillmere:invoke", { detail: JSON.stringify({ id, cmd, args }) }));
+  )js";
+
+ private:
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  void wait_until_page_ready() {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < end) {
+      Json state = exec("return document.readyState + ' ' + location.href;");
+      if (state.is_string() && state.get<std::string>().rfind("complete", 0) == 0) return;
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+
+  fs::path dir_, data_home_, trace_;
+  Process app_, driver_;
+  int port_ = 0;
+  std::string session_;
+};
+
+}  // namespace qm::test
