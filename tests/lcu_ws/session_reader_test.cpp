@@ -147,65 +147,6 @@ TEST(SessionReader, AppliesSessionsByTheLenientRules) {
   }
 }
 
-struct PickCase {
-  const char* name;
-  const char* session;
-  std::optional<PickAction> expect;
-};
-
-// The local player sits in cell 2 unless a case says otherwise.
-const PickCase pick_cases[] = {
-    {"one open pick action",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false}]]})",
-     PickAction{7, false}},
-    {"two open: the first wins unless the second is in progress",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false,"isInProgress":true}],
-         [{"id":8,"actorCellId":2,"type":"pick","completed":false}]]})",
-     PickAction{7, false}},
-    {"two open: a later one in progress replaces the first",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false}],
-         [{"id":8,"actorCellId":2,"type":"pick","completed":false,"isInProgress":true}]]})",
-     PickAction{8, false}},
-    {"three open: each later one in progress replaces the candidate",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false},
-         {"id":8,"actorCellId":2,"type":"pick","completed":false,"isInProgress":true},
-         {"id":9,"actorCellId":2,"type":"pick","completed":false,"isInProgress":true},
-         {"id":10,"actorCellId":2,"type":"pick","completed":false,"isInProgress":"true"}]]})",
-     PickAction{9, false}},
-    {"a completed pick anywhere wins",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false,"isInProgress":true}],
-         [{"id":8,"actorCellId":2,"type":"pick","completed":true},{"id":9,"actorCellId":2,"type":"pick","completed":true}]]})",
-     PickAction{8, true}},
-    {"spectating: none even with an action",
-     R"({"isSpectating":true,"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false}]]})",
-     std::nullopt},
-    {"local cell negative", R"({"localPlayerCellId":-1,"myTeam":[{"cellId":-1}],"actions":[[{"id":7,"actorCellId":-1,"type":"pick","completed":false}]]})",
-     std::nullopt},
-    {"local player not seated in my team",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":3}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false}]]})",
-     std::nullopt},
-    {"cells compared in 64 bits: 2^32+2 is not 2",
-     R"({"localPlayerCellId":4294967298,"myTeam":[{"cellId":4294967298}],"actions":[[{"id":7,"actorCellId":2,"type":"pick","completed":false}]]})",
-     std::nullopt},
-    {"actions skipped: other actor, ban, negative id, completed not a boolean, id 5.0",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":1,"actorCellId":3,"type":"pick","completed":false},
-         {"id":2,"actorCellId":2,"type":"ban","completed":false},{"id":-3,"actorCellId":2,"type":"pick","completed":false},
-         {"id":4,"actorCellId":2,"type":"pick","completed":"false"},{"id":5.0,"actorCellId":2,"type":"pick","completed":true},
-         {"id":0,"actorCellId":2,"type":"pick","completed":false}]]})",
-     PickAction{0, false}},
-    {"pick ids beyond 32 bits kept whole",
-     R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":[[{"id":8589934592,"actorCellId":2,"type":"pick","completed":true}]]})",
-     PickAction{8589934592LL, true}},
-    {"actions not an array", R"({"localPlayerCellId":2,"myTeam":[{"cellId":2}],"actions":{}})", std::nullopt},
-};
-
-TEST(SessionReader, FindsTheLocalPickAction) {
-  for (const auto& c : pick_cases) {
-    auto got = find_my_pick_action(parse_or_die(c.session));
-    EXPECT_EQ(got, c.expect) << c.name;
-  }
-}
-
 TEST(SessionReader, PickActionSetsTheHoverFlags) {
   const struct {
     const char* actions;
@@ -267,16 +208,6 @@ TEST(SessionReader, GameflowQueue) {
     EXPECT_EQ(s.queueId, c.queue) << c.gameflow;
     EXPECT_EQ(s.gameMode, c.mode) << c.gameflow;
   }
-}
-
-TEST(SessionReader, UnavailableChampionsForTheHover) {
-  Json session = parse_or_die(R"({"localPlayerCellId":1,
-      "myTeam":[{"cellId":1,"championId":50},{"cellId":2,"championId":51},{"championId":52}],
-      "theirTeam":[{"cellId":1,"championId":53}],
-      "actions":[[{"type":"ban","completed":true,"championId":54}]],"bans":{"theirTeamBans":[55]}})");
-  EXPECT_EQ(unavailable_champion_ids(session, 1), (std::vector<std::int32_t>{51, 52, 53, 54, 55}));
-  // Only the own team's member in the local cell is left out.
-  EXPECT_EQ(unavailable_champion_ids(session, 2), (std::vector<std::int32_t>{50, 52, 53, 54, 55}));
 }
 
 std::string read_file(const std::string& path) {

@@ -271,13 +271,6 @@ TEST(WsSession, EventsChangeTheSnapshotByTheirRules) {
   }
 }
 
-TEST(WsSession, Base64) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-      {"riot:tok", "cmlvdDp0b2s="}, {std::string("\xff\xfe\x00", 3), "//4A"}};
-  for (const auto& [in, out] : cases) EXPECT_EQ(base64_encode(in), out) << in;
-}
-
 class FakeClock final : public WsClock {
  public:
   std::chrono::steady_clock::time_point t{};

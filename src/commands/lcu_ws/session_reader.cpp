@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "commands/champ_select/champ_select.hpp"
+
 namespace qm {
 
 namespace lenient {
@@ -217,43 +219,6 @@ std::vector<std::int32_t> collect_unavailable_champions(const Json& session, std
   ids.erase(std::remove_if(ids.begin(), ids.end(), [](std::int32_t id) { return id <= 0; }), ids.end());
   sort_unique(ids);
   return ids;
-}
-
-std::vector<std::int32_t> unavailable_champion_ids(const Json& session, std::int32_t local_cell) {
-  return collect_unavailable_champions(session, local_cell, collect_champ_select_bans(session).all);
-}
-
-std::optional<PickAction> find_my_pick_action(const Json& session) {
-  if (is_true(member(session, "isSpectating"))) return std::nullopt;
-  auto local = integer(member(session, "localPlayerCellId"));
-  if (!local || *local < 0) return std::nullopt;
-  const Json* my_team = array_member(session, "myTeam");
-  if (my_team == nullptr) return std::nullopt;
-  bool seated = std::any_of(my_team->begin(), my_team->end(), [&](const Json& m) {
-    auto cell = integer(member(m, "cellId"));
-    return cell && *cell == *local;
-  });
-  if (!seated || array_member(session, "actions") == nullptr) return std::nullopt;
-
-  std::optional<PickAction> completed;
-  std::optional<PickAction> candidate;
-  for_each_action(session, [&](const Json& action) {
-    if (completed) return;
-    auto actor = integer(member(action, "actorCellId"));
-    if (!actor || *actor != *local) return;
-    const std::string* type = text(member(action, "type"));
-    if (type == nullptr || *type != "pick") return;
-    auto id = integer(member(action, "id"));
-    if (!id || *id < 0) return;
-    auto done = boolean(member(action, "completed"));
-    if (!done) return;
-    if (*done) {
-      completed = PickAction{*id, true};
-    } else if (!candidate || is_true(member(action, "isInProgress"))) {
-      candidate = PickAction{*id, false};
-    }
-  });
-  return completed ? completed : candidate;
 }
 
 void apply_champ_select_session(const Json& session, ChampSelectSnapshot& snapshot) {

@@ -19,13 +19,6 @@ struct ChampSelectBans {
   std::vector<std::int32_t> all;
 };
 
-// The local player's pick action: its id and whether it is completed.
-struct PickAction {
-  std::int64_t id = 0;
-  bool completed = false;
-  bool operator==(const PickAction&) const = default;
-};
-
 void apply_champ_select_session(const Json& session, ChampSelectSnapshot& snapshot);
 
 // Picks in array order (the caller sorts by cell).
@@ -42,11 +35,11 @@ void complete_pickable_champions(ChampSelectSnapshot& snapshot);
 
 void apply_gameflow_queue(const Json& gameflow_session, ChampSelectSnapshot& snapshot);
 
+// Other players' champions (unless duplicate picks are allowed) and `banned`.
+// The hover's check (`unavailable_champion_ids`) and the pick-action rules
+// (`find_my_pick_action`) live with the champion-select commands.
 std::vector<std::int32_t> collect_unavailable_champions(const Json& session, std::int32_t local_cell,
                                                         const std::vector<std::int32_t>& banned);
-std::vector<std::int32_t> unavailable_champion_ids(const Json& session, std::int32_t local_cell);
-
-std::optional<PickAction> find_my_pick_action(const Json& session);
 
 // The lenient member readers the routines above share.
 namespace lenient {

@@ -69,7 +69,11 @@ class BeastChannel final : public WsChannel {
     auto [ec, n] = co_await ws_.async_read(buffer_, use_tuple);
     (void)n;
     throw_if_aborted(ec);
-    if (ec == websocket::error::closed) co_return WsMessage{WsMessage::Kind::closed, {}};
+    // A Close frame from the server ends the read with `closed` once the
+    // goodbye is done; a server that garbles the goodbye has still closed.
+    if (ec == websocket::error::closed || (ec && ws_.reason().code != websocket::close_code::none)) {
+      co_return WsMessage{WsMessage::Kind::closed, {}};
+    }
     // The peer ended the connection without a Close frame, with or without
     // TLS close_notify: the plain end of the stream.
     if (ec == asio::error::eof || ec == ssl::error::stream_truncated) co_return WsMessage{WsMessage::Kind::ended, {}};

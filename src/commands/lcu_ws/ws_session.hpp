@@ -28,9 +28,6 @@ inline constexpr std::string_view phase_without_string_text = "gameflow-phase ev
 // [5,"<topic>"]
 std::string subscribe_frame(std::string_view topic);
 
-// RFC 4648 base 64 with padding.
-std::string base64_encode(std::string_view bytes);
-
 bool is_match_phase(std::string_view phase);
 
 // A text frame as the session sees it.

@@ -81,6 +81,12 @@ bool own_page_already_applied(const PerkPage& own, const ApplyRunePageArgs& args
 std::optional<LastAppliedRunePage> last_applied_rune_page();
 void remember_applied_rune_page(LastAppliedRunePage page);
 
+class LcuState;
+
+// Writes the page and makes it current; the outcome's JSON or an error text,
+// reported (but "LCU not connected") with the scope "lcu_apply_rune_page".
+rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, ApplyRunePageArgs args);
+
 // `lcu_apply_rune_page`.
 void register_perks_commands(CommandTable& table);
 

@@ -71,6 +71,7 @@ class Connection:
         self.reader = reader
         self.writer = writer
         self.closed = False
+        self.close_sent = False
         self._write_lock = asyncio.Lock()
 
     @classmethod
@@ -84,7 +85,7 @@ class Connection:
 
     async def _send(self, data):
         async with self._write_lock:
-            if self.closed:
+            if self.closed or self.close_sent:
                 return
             self.writer.write(data)
             await self.writer.drain()
@@ -99,8 +100,12 @@ class Connection:
         await self._send(frame_bytes(OP_PING, data))
 
     async def send_close(self, code=1000, reason=""):
+        if self.close_sent:
+            return
         payload = struct.pack("!H", code) + reason.encode("utf-8") if code is not None else b""
         await self._send(frame_bytes(OP_CLOSE, payload))
+        # Nothing follows a Close frame; the client's answering Close ends the connection.
+        self.close_sent = True
 
     def reset(self):
         """Ends the connection with a TCP reset: no Close frame, no TLS goodbye."""
@@ -145,8 +150,9 @@ class Connection:
             elif opcode == OP_PONG:
                 continue
             elif opcode == OP_CLOSE:
-                if not self.closed:
+                if not self.close_sent:
                     await self._send(frame_bytes(OP_CLOSE, data[:2]))
+                    self.close_sent = True
                 self.closed = True
                 return
             elif opcode in (OP_TEXT, OP_BINARY, OP_CONT):

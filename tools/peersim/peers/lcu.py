@@ -5,7 +5,9 @@ LeagueClientUx.exe whose command line carries --app-port= and
 real client under Wine.
 
 Its champion select comes from a scenario file (--lcu-scenario) and changes
-with the two PATCHes the program sends. Control calls (POST /peer?peer=lcu)
+with the two PATCHes the program sends. The event stream on the same port
+(lcu_events.py) plays scripted steps to the program; the rune pages are a
+stateful store (lcu_perks.py). Control calls (POST /peer?peer=lcu)
 read and set that state and make the client exit, start and restart; see
 docs/peersim.md.
 """
@@ -23,6 +25,9 @@ from core.certs import CertAuthority
 from core.http11 import Response
 from core.peer import ControlError, Peer, route
 
+from .lcu_events import EventStream
+from .lcu_perks import PERK_STATE, PerkStore
+
 # Under Wine the client's first argument is its Windows path.
 WINDOWS_PATH = "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe"
 # The process does nothing but live until its stdin closes: when the
@@ -30,7 +35,7 @@ WINDOWS_PATH = "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe"
 FACE_CODE = "import sys; sys.stdin.buffer.read()"
 FACE_EXIT_WAIT_S = 5
 
-STATE_KEYS = ("phase", "gameflowSession", "session", "pickable", "regionLocale", "platformId")
+STATE_KEYS = ("phase", "gameflowSession", "session", "pickable", "regionLocale", "platformId") + tuple(PERK_STATE)
 
 DEFAULT_STATE = {
     "phase": "None",
@@ -40,6 +45,7 @@ DEFAULT_STATE = {
     "pickable": [],
     "regionLocale": {"locale": "en_GB", "region": "EUW", "webLanguage": "en", "webRegion": "euw"},
     "platformId": "EUW1",
+    **PERK_STATE,
 }
 
 ACTION_PATH = "/lol-champ-select/v1/session/actions/"
@@ -96,7 +102,7 @@ def _end(face):
         face.wait()
 
 
-class LeagueClient(Peer):
+class LeagueClient(EventStream, PerkStore, Peer):
     name = "lcu"
 
     @classmethod
@@ -186,7 +192,14 @@ class LeagueClient(Peer):
             return self._describe()
         if action in ("start", "restart"):
             return await self._restart(action, body)
+        if action.startswith("ws_"):
+            answer = await self.ws_control(action, body)
+            if answer is not None:
+                return answer
         raise ControlError("unknown action %s" % action)
+
+    def _ws_state_from(self, spec):
+        return _state_from(spec, self.state)
 
     async def _restart(self, action, body):
         if action == "start" and self.running:
