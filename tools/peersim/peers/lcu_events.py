@@ -26,6 +26,7 @@ import asyncio
 import base64
 import copy
 import json
+import time
 
 from core.http11 import Response, Takeover
 from core.peer import ControlError, route
@@ -187,12 +188,15 @@ class EventStream:
             raise ControlError("unknown send item %r" % (item,))
 
     async def _play_step(self, step):
+        """Plays one step; answers the wall-clock time its first frame went out."""
         if "state" in step:
             self.state = self._ws_state_from(step["state"])
         if "patch" in step:
             apply_patch(self.state, step["patch"])
+        sent_at = time.time()
         for item in step.get("send", []):
             await self._send_item(item)
+        return sent_at
 
     # ---- control ----
 
@@ -230,19 +234,21 @@ class EventStream:
             count = body.get("count", 1)
             if body.get("all"):
                 count = len(self._ws_steps) - self._ws_next
-            played = []
+            played, sent_at = [], None
             for _ in range(count):
                 if self._ws_next >= len(self._ws_steps):
                     raise ControlError("no step left to play")
                 step = self._ws_steps[self._ws_next]
                 self._ws_next += 1
-                await self._play_step(step)
+                at = await self._play_step(step)
+                sent_at = at if sent_at is None else sent_at
                 played.append(step.get("name", ""))
-            return {"played": played, "left": len(self._ws_steps) - self._ws_next}
+            return {"played": played, "left": len(self._ws_steps) - self._ws_next, "sent_at": sent_at}
         if action == "ws_send":
             step = _check_steps([body.get("step", {})])[0]
-            await self._play_step(step)
-            return self._ws_describe()
+            out = self._ws_describe()
+            out["sent_at"] = await self._play_step(step)
+            return out
         return None
 
     def _synchronised(self):
