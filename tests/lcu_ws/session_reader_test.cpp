@@ -150,16 +150,20 @@ TEST(SessionReader, AppliesSessionsByTheLenientRules) {
 TEST(SessionReader, PickActionSetsTheHoverFlags) {
   const struct {
     const char* actions;
+    bool spectating;
     bool hover, locked;
   } cases[] = {
-      {R"([[{"id":1,"actorCellId":0,"type":"pick","completed":false}]])", true, false},
-      {R"([[{"id":1,"actorCellId":0,"type":"pick","completed":true}]])", false, true},
-      {R"([])", false, false},
+      {R"([[{"id":1,"actorCellId":0,"type":"pick","completed":false}]])", false, true, false},
+      {R"([[{"id":1,"actorCellId":0,"type":"pick","completed":false},{"id":2,"actorCellId":0,"type":"pick","completed":true}]])",
+       false, false, true},
+      {R"([[{"id":1,"actorCellId":0,"type":"pick","completed":false}]])", true, false, false},
+      {R"([])", false, false, false},
   };
   for (const auto& c : cases) {
     ChampSelectSnapshot s = snapshot_from(Json{{"canHoverChampion", true}, {"pickLockedIn", true}});
     Json session = parse_or_die(R"({"localPlayerCellId":0,"myTeam":[{"cellId":0}]})");
     session["actions"] = parse_or_die(c.actions);
+    session["isSpectating"] = c.spectating;
     apply_champ_select_session(session, s);
     EXPECT_EQ(s.canHoverChampion, c.hover) << c.actions;
     EXPECT_EQ(s.pickLockedIn, c.locked) << c.actions;
