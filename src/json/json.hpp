@@ -31,8 +31,16 @@ Result<Json> parse(std::string_view text, const ParseOptions& options = {});
 // Compact output (no white space); invalid UTF-8 in strings becomes U+FFFD.
 std::string dump(const Json& value);
 
+// Appends `text` as a JSON string: only the quotation mark, the reverse solidus
+// and the characters below U+0020 are escaped (\b \t \n \f \r short, the rest
+// as \u00xx in lower case); invalid UTF-8 becomes U+FFFD as in `lossy_utf8`.
+void append_json_string(std::string& out, std::string_view text);
+
 // Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
+
+// Appends one code point in UTF-8.
+void append_utf8(std::string& out, char32_t cp);
 
 // The kind of a value as the reader's messages name it ("a string", "null").
 std::string_view kind_name(const Json& value);

@@ -11,18 +11,37 @@
 //         required("queueId", &QueueInfo::queueId),
 //         required("map", &QueueInfo::map),
 //         optional("notes", &QueueInfo::notes));
+//     // Optional knobs:
+//     //   static constexpr bool exact_array = true;   // array form needs every member
+//     //   static constexpr std::string_view expected = "struct QueueInfo";  // wrong-kind text
+//     //   static std::optional<std::string> check(const QueueInfo&);       // after reading
 //   };
 //
 // Reading: members matched by exact name in any order; members the table does
-// not name are skipped; a missing required member, or a value of the wrong
-// kind, fails; absent and null are the same for optional and defaulted
-// members; the array form (member values in declared order) is accepted;
-// integers must be written without fraction or exponent and fit their type.
-// A repeated member is caught by the parser (ParseOptions::reject_duplicate_keys),
-// which `read_record_text` switches on.
+// not name are skipped (whatever they hold, repeated or not); a repeated
+// declared member, a missing required member, or a value of the wrong kind
+// fails; absent and null are the same for optional and defaulted members
+// (`defaulted_if_absent` members take their default only when absent); the
+// array form (member values in declared order) is accepted; integers must be
+// written without fraction or exponent and fit their type; in a map a
+// repeated key replaces the earlier value.
 //
-// Messages name the record, the member and the kind of problem, never a value.
+// The same rules run over two sources: JSON text, read in one pass without an
+// intermediate tree (files and bodies), and a tree that is already parsed (the
+// dispatcher's arguments, which arrive as a tree). A tree cannot show a
+// repeated member any more; the text source does.
+//
+// A tagged union is a std::variant of record types with a `Tagged` trait: an
+// object whose tag member (at any position, once) names the alternative by its
+// record name, or an array whose first element is that name followed by the
+// alternative's members.
+//
+// Messages name the record, the member and the kind of problem, never a value
+// or a piece of the input; with `ReadOptions::locate` they also give the line
+// and column.
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -30,7 +49,9 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "json/json.hpp"
@@ -47,16 +68,24 @@ concept RecordType = requires {
   Record<T>::fields;
 };
 
-// A type with a hand-written reader/writer (tagged unions and the like)
-// specialises Codec with `static std::optional<std::string> read(const Json&, T&)`
-// and `static Json write(const T&)`.
+// Specialised per tagged union (a std::variant of record types):
+//   static constexpr std::string_view name = "AssetRequest";
+//   static constexpr std::string_view tag = "type";
+//   optional: static std::optional<std::string> check(const T&);
+template <class T>
+struct Tagged;
+
+// A type with a hand-written reader/writer specialises Codec with
+// `static std::optional<std::string> read(const Json&, T&)` and
+// `static Json write(const T&)`. From text it is handed the parsed value.
 template <class T>
 struct Codec;
 
 enum class Presence {
-  required,   // must be there and not null
-  optional,   // std::optional member: absent or null -> nullopt
-  defaulted,  // absent or null -> the member's default value
+  required,             // must be there and not null
+  optional,             // std::optional member: absent or null -> nullopt
+  defaulted,            // absent or null -> the member's default value
+  defaulted_if_absent,  // absent -> the member's default value; null fails
 };
 
 // How an absent optional member is written.
@@ -83,13 +112,166 @@ template <class R, class M>
 constexpr Field<R, M> defaulted(std::string_view name, M R::*member) {
   return {name, member, Presence::defaulted};
 }
+template <class R, class M>
+constexpr Field<R, M> defaulted_if_absent(std::string_view name, M R::*member) {
+  return {name, member, Presence::defaulted_if_absent};
+}
 
-// An object read as a list of (key, value) pairs in document order.
+// An object read as a list of (key, value) pairs in document order; a
+// repeated key replaces the earlier value in its first position.
 template <class T>
 struct OrderedMap {
   std::vector<std::pair<std::string, T>> entries;
   bool operator==(const OrderedMap&) const = default;
 };
+
+struct ReadOptions {
+  int max_depth = default_max_depth;
+  // Semantic errors end with " at line L column C" of the value concerned.
+  bool locate = false;
+};
+
+// ---- sources ----
+
+enum class Token { none, null, boolean, number, string, array, object };
+
+// A JSON number as the integer rules see it.
+struct Number {
+  enum Kind { int64, uint64, out_of_range, fraction } kind = int64;
+  std::int64_t i = 0;   // kind int64
+  std::uint64_t u = 0;  // kind uint64 (above the int64 range)
+};
+
+// One pass over JSON text. Every operation that meets text that is not JSON
+// records the first such problem ("malformed JSON at line L column C", or the
+// depth limit) and returns false / Token::none; `failed()` then stays true.
+class TextCursor {
+ public:
+  TextCursor(std::string_view text, ReadOptions options);
+
+  // The kind of the value at the cursor (white space skipped).
+  Token peek();
+  bool read_null();
+  bool read_bool(bool& out);
+  bool read_number(Number& out);
+  bool read_double(double& out);
+  bool read_string(std::string& out);
+  bool skip_value();
+  // The value at the cursor as a tree (for untyped members and Codec types).
+  bool capture(Json& out, bool reject_duplicate_keys);
+
+  bool enter_object();
+  // Moves to the next member's value: true with its name, false after the
+  // closing brace (or on a syntax error). `key` lives until the next call.
+  bool next_member(bool& first, std::string_view& key);
+  bool enter_array();
+  bool next_element(bool& first);
+  // Only white space is left.
+  bool at_end();
+
+  bool failed() const { return !syntax_.empty(); }
+  const std::string& syntax_error() const { return syntax_; }
+
+  // "expected X, found Y" for the value at the cursor, which is skipped; an
+  // empty text when skipping it met a syntax error.
+  std::string mismatch(std::string_view expected);
+  std::size_t value_start() const { return static_cast<std::size_t>(start_ - begin_); }
+  std::size_t member_start() const { return static_cast<std::size_t>(key_start_ - begin_); }
+  std::string located(std::string message, std::size_t at) const;
+
+  struct Mark {
+    const char* p;
+    int depth;
+  };
+  Mark mark() const { return {p_, depth_}; }
+  void reset(Mark m) {
+    p_ = m.p;
+    depth_ = m.depth;
+  }
+
+ private:
+  void skip_ws();
+  bool fail_at(const char* at);
+  bool scan_number(Number* out, double* as_double);
+  bool scan_string(std::string* out);
+  bool read_key(std::string_view& key);
+  std::string where(std::size_t offset) const;
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  const char* start_;
+  const char* key_start_;
+  ReadOptions options_;
+  int depth_ = 0;
+  std::string syntax_;
+  std::string scratch_;
+};
+
+// The same operations over a parsed tree (no syntax errors, no positions).
+class TreeCursor {
+ public:
+  explicit TreeCursor(const Json& root) : cur_(&root) {}
+
+  Token peek() const;
+  bool read_null() { return true; }
+  bool read_bool(bool& out) {
+    out = cur_->get<bool>();
+    return true;
+  }
+  bool read_number(Number& out) const;
+  bool read_double(double& out) const {
+    out = cur_->get<double>();
+    return true;
+  }
+  bool read_string(std::string& out) {
+    out = cur_->get_ref<const std::string&>();
+    return true;
+  }
+  bool skip_value() { return true; }
+  bool capture(Json& out, bool) {
+    out = *cur_;
+    return true;
+  }
+  bool enter_object() {
+    frames_.push_back({cur_, 0});
+    return true;
+  }
+  bool next_member(bool& first, std::string_view& key);
+  bool enter_array() {
+    frames_.push_back({cur_, 0});
+    return true;
+  }
+  bool next_element(bool& first);
+  bool at_end() { return true; }
+
+  bool failed() const { return false; }
+  const std::string& syntax_error() const;
+  std::string mismatch(std::string_view expected) const;
+  std::size_t value_start() const { return 0; }
+  std::size_t member_start() const { return 0; }
+  std::string located(std::string message, std::size_t) const { return message; }
+
+  struct Mark {
+    const Json* cur;
+    std::size_t frames;
+  };
+  Mark mark() const { return {cur_, frames_.size()}; }
+  void reset(Mark m) {
+    cur_ = m.cur;
+    frames_.resize(m.frames);
+  }
+
+ private:
+  struct Frame {
+    const Json* node;
+    std::size_t index;
+  };
+  const Json* cur_;
+  std::vector<Frame> frames_;
+};
+
+// ---- the rules ----
 
 namespace detail {
 
@@ -109,10 +291,20 @@ template <class T>
 struct is_ordered_map : std::false_type {};
 template <class T>
 struct is_ordered_map<OrderedMap<T>> : std::true_type {};
+template <class T>
+struct is_variant : std::false_type {};
+template <class... T>
+struct is_variant<std::variant<T...>> : std::true_type {};
 
 template <class T>
 concept HasCodec = requires(const Json& j, T& t) {
   { Codec<T>::read(j, t) } -> std::same_as<std::optional<std::string>>;
+};
+
+template <class T>
+concept TaggedType = is_variant<T>::value && requires {
+  { Tagged<T>::name } -> std::convertible_to<std::string_view>;
+  { Tagged<T>::tag } -> std::convertible_to<std::string_view>;
 };
 
 template <class T>
@@ -141,48 +333,461 @@ inline std::string mismatch(std::string_view expected, const Json& found) {
   return "expected " + std::string(expected) + ", found " + std::string(kind_name(found));
 }
 
-template <class T>
-std::optional<std::string> read_integer(const Json& j, T& out) {
-  if (j.is_number_unsigned()) {
-    auto v = j.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) {
-      return "expected " + expected_kind<T>() + ", found an integer out of range";
-    }
-    out = static_cast<T>(v);
-    return std::nullopt;
+template <RecordType R>
+inline constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(Record<R>::fields)>>;
+
+template <class R>
+constexpr bool exact_array() {
+  if constexpr (requires { Record<R>::exact_array; }) {
+    return Record<R>::exact_array;
+  } else {
+    return false;
   }
-  if (j.is_number_integer()) {
-    auto v = j.get<std::int64_t>();
-    if constexpr (std::is_unsigned_v<T>) {
-      if (v < 0) return "expected " + expected_kind<T>() + ", found an integer out of range";
-      if (static_cast<std::uint64_t>(v) > std::numeric_limits<T>::max()) {
-        return "expected " + expected_kind<T>() + ", found an integer out of range";
+}
+
+template <class R>
+std::string record_expected() {
+  if constexpr (requires { Record<R>::expected; }) {
+    return std::string(Record<R>::expected);
+  } else {
+    return "an object or an array";
+  }
+}
+
+// A syntax error travels as an empty message: the cursor holds the text, and
+// the top level answers it unprefixed.
+inline std::optional<std::string> syntax() { return std::string(); }
+
+template <class C>
+std::optional<std::string> prefixed(const C& c, std::string_view prefix, std::optional<std::string> e) {
+  if (!e || c.failed()) return e;
+  return std::string(prefix) + *e;
+}
+
+template <class C>
+std::optional<std::string> wrong_kind(C& c, std::string_view expected) {
+  std::string m = c.mismatch(expected);
+  if (c.failed()) return syntax();
+  return m;
+}
+
+template <class C, class T>
+std::optional<std::string> read_from(C& c, T& out);
+
+template <class C, class T>
+std::optional<std::string> read_integer(C& c, T& out) {
+  const Token t = c.peek();
+  if (t == Token::none) return syntax();
+  if (t != Token::number) return wrong_kind(c, expected_kind<T>());
+  const std::size_t at = c.value_start();
+  Number n;
+  if (!c.read_number(n)) return syntax();
+  auto range = [&] {
+    return c.located("expected " + expected_kind<T>() + ", found an integer out of range", at);
+  };
+  switch (n.kind) {
+    case Number::int64:
+      if constexpr (std::is_unsigned_v<T>) {
+        if (n.i < 0 || static_cast<std::uint64_t>(n.i) > std::numeric_limits<T>::max()) return range();
+      } else {
+        if (n.i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+            n.i > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+          return range();
+        }
       }
+      out = static_cast<T>(n.i);
+      return std::nullopt;
+    case Number::uint64:
+      if constexpr (std::is_unsigned_v<T>) {
+        if (n.u > std::numeric_limits<T>::max()) return range();
+        out = static_cast<T>(n.u);
+        return std::nullopt;
+      } else {
+        return range();
+      }
+    case Number::out_of_range:
+      return range();
+    case Number::fraction:
+      break;
+  }
+  return c.located("expected " + expected_kind<T>() + ", found a number with a fraction or exponent", at);
+}
+
+template <class C, class R, class M>
+std::optional<std::string> read_member(const Field<R, M>& f, C& c, R& out) {
+  M& m = out.*(f.member);
+  if (f.presence == Presence::defaulted ||
+      (f.presence == Presence::optional && !is_optional<M>::value)) {
+    const Token t = c.peek();
+    if (t == Token::none) return syntax();
+    if (t == Token::null) {
+      c.read_null();
+      if (f.presence == Presence::defaulted) m = M{};
+      return std::nullopt;
+    }
+  }
+  auto e = read_from(c, m);
+  if (!e || c.failed()) return e;
+  return std::string(Record<R>::name) + "." + std::string(f.name) + ": " + *e;
+}
+
+template <class R, class M>
+std::optional<std::string> settle_absent(const Field<R, M>& f, R& out) {
+  switch (f.presence) {
+    case Presence::required:
+      return std::string(Record<R>::name) + ": missing required member `" + std::string(f.name) + "`";
+    case Presence::optional:
+      if constexpr (is_optional<M>::value) (out.*(f.member)).reset();
+      return std::nullopt;
+    case Presence::defaulted:
+    case Presence::defaulted_if_absent:
+      out.*(f.member) = M{};
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+template <RecordType R>
+std::size_t field_index(std::string_view key) {
+  std::size_t idx = field_count<R>;
+  std::size_t i = 0;
+  std::apply([&](const auto&... f) { (void)((f.name == key ? (idx = i, true) : (++i, false)) || ...); },
+             Record<R>::fields);
+  return idx;
+}
+
+template <class C, RecordType R>
+std::optional<std::string> read_field_at(std::size_t idx, C& c, R& out) {
+  std::optional<std::string> e;
+  std::size_t i = 0;
+  std::apply([&](const auto&... f) { (void)((i++ == idx ? (e = read_member(f, c, out), true) : false) || ...); },
+             Record<R>::fields);
+  return e;
+}
+
+template <RecordType R>
+std::optional<std::string> settle_from(std::size_t first, std::uint64_t seen, R& out) {
+  std::optional<std::string> e;
+  std::size_t i = 0;
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              const std::size_t k = i++;
+              if (e || k < first || ((seen >> k) & 1u)) return;
+              e = settle_absent(f, out);
+            }(),
+            ...);
+      },
+      Record<R>::fields);
+  return e;
+}
+
+// After the opening brace.
+template <class C, RecordType R>
+std::optional<std::string> read_members(C& c, R& out, std::size_t at) {
+  constexpr std::size_t n = field_count<R>;
+  static_assert(n <= 64, "a record has at most 64 members");
+  std::uint64_t seen = 0;
+  bool first = true;
+  std::string_view key;
+  while (c.next_member(first, key)) {
+    const std::size_t idx = field_index<R>(key);
+    if (idx == n) {
+      if (!c.skip_value()) return syntax();
+      continue;
+    }
+    if ((seen >> idx) & 1u) {
+      return c.located("repeated member `" + std::string(key) + "`", c.member_start());
+    }
+    seen |= std::uint64_t{1} << idx;
+    if (auto e = read_field_at(idx, c, out)) return e;
+  }
+  if (c.failed()) return syntax();
+  if (auto e = settle_from<R>(0, seen, out)) return c.located(std::move(*e), at);
+  return std::nullopt;
+}
+
+// After the opening bracket and `consumed` leading elements (a union's tag).
+template <class C, RecordType R>
+std::optional<std::string> read_positional(C& c, R& out, bool first, std::size_t consumed, std::size_t at) {
+  constexpr std::size_t n = field_count<R>;
+  constexpr bool exact = exact_array<R>();
+  std::size_t count = consumed;
+  bool ended = false;
+  std::optional<std::string> e;
+  bool absent_error = false;
+  std::size_t i = 0;
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              const std::size_t k = i++;
+              (void)k;
+              if (e || ended) return;
+              if (c.next_element(first)) {
+                ++count;
+                e = read_member(f, c, out);
+                return;
+              }
+              if (c.failed()) {
+                e = syntax();
+                return;
+              }
+              ended = true;
+              if constexpr (!exact) {
+                e = settle_from<R>(k, 0, out);
+                absent_error = e.has_value();
+              }
+            }(),
+            ...);
+      },
+      Record<R>::fields);
+  if (e) return absent_error ? c.located(std::move(*e), at) : e;
+  if (!ended) {
+    while (c.next_element(first)) {
+      if (!c.skip_value()) return syntax();
+      ++count;
+    }
+    if (c.failed()) return syntax();
+  }
+  const std::size_t want = consumed + n;
+  if (count > want || (exact && count < want)) {
+    return c.located(std::string(Record<R>::name) + ": array form has " + std::to_string(count) + " elements, " +
+                         (exact ? "" : "at most ") + std::to_string(want) + " expected",
+                     at);
+  }
+  return std::nullopt;
+}
+
+template <class T, class V>
+std::optional<std::string> run_check(const V& v, std::string_view name) {
+  if constexpr (requires { { T::check(v) } -> std::same_as<std::optional<std::string>>; }) {
+    if (auto e = T::check(v)) return std::string(name) + ": " + *e;
+  }
+  return std::nullopt;
+}
+
+template <class C, RecordType R>
+std::optional<std::string> read_record_from(C& c, R& out) {
+  const Token t = c.peek();
+  if (t == Token::none) return syntax();
+  const std::size_t at = c.value_start();
+  std::optional<std::string> e;
+  if (t == Token::object) {
+    if (!c.enter_object()) return syntax();
+    e = read_members(c, out, at);
+  } else if (t == Token::array) {
+    if (!c.enter_array()) return syntax();
+    e = read_positional(c, out, true, 0, at);
+  } else {
+    return prefixed(c, std::string(Record<R>::name) + ": ", wrong_kind(c, record_expected<R>()));
+  }
+  if (e) return e;
+  return run_check<Record<R>>(out, Record<R>::name);
+}
+
+template <class T, std::size_t... I>
+bool emplace_kind(T& out, std::string_view kind, std::index_sequence<I...>) {
+  return ((Record<std::variant_alternative_t<I, T>>::name == kind ? (out.template emplace<I>(), true) : false) ||
+          ...);
+}
+
+template <class T, std::size_t... I>
+std::string kind_names(std::index_sequence<I...>) {
+  std::string s;
+  ((s += (I == 0 ? "" : ", "), s += Record<std::variant_alternative_t<I, T>>::name), ...);
+  return s;
+}
+
+template <class C, TaggedType T>
+std::optional<std::string> read_tagged(C& c, T& out) {
+  using Seq = std::make_index_sequence<std::variant_size_v<T>>;
+  const std::string name(Tagged<T>::name);
+  const std::string_view tag = Tagged<T>::tag;
+  auto unknown = [&](std::size_t at) {
+    return c.located(name + "." + std::string(tag) + ": not a known kind; expected one of " + kind_names<T>(Seq{}),
+                     at);
+  };
+  const Token t = c.peek();
+  if (t == Token::none) return syntax();
+  const std::size_t at = c.value_start();
+  std::optional<std::string> e;
+  if (t == Token::object) {
+    const auto start = c.mark();
+    if (!c.enter_object()) return syntax();
+    std::string kind;
+    bool found = false;
+    std::size_t kind_at = at;
+    bool first = true;
+    std::string_view key;
+    while (c.next_member(first, key)) {
+      if (key != tag) {
+        if (!c.skip_value()) return syntax();
+        continue;
+      }
+      if (found) return c.located("repeated member `" + std::string(tag) + "`", c.member_start());
+      found = true;
+      const Token k = c.peek();
+      if (k == Token::none) return syntax();
+      kind_at = c.value_start();
+      if (k != Token::string) return prefixed(c, name + "." + std::string(tag) + ": ", wrong_kind(c, "a string"));
+      if (!c.read_string(kind)) return syntax();
+    }
+    if (c.failed()) return syntax();
+    if (!found) return c.located(name + ": missing required member `" + std::string(tag) + "`", at);
+    if (!emplace_kind(out, kind, Seq{})) return unknown(kind_at);
+    c.reset(start);
+    e = std::visit([&](auto& alt) { return read_record_from(c, alt); }, out);
+  } else if (t == Token::array) {
+    if (!c.enter_array()) return syntax();
+    bool first = true;
+    if (!c.next_element(first)) {
+      if (c.failed()) return syntax();
+      return c.located(name + ": array form has no elements", at);
+    }
+    const Token k = c.peek();
+    if (k == Token::none) return syntax();
+    const std::size_t kind_at = c.value_start();
+    if (k != Token::string) return prefixed(c, name + ": array form: ", wrong_kind(c, "a kind name"));
+    std::string kind;
+    if (!c.read_string(kind)) return syntax();
+    if (!emplace_kind(out, kind, Seq{})) return unknown(kind_at);
+    e = std::visit(
+        [&](auto& alt) -> std::optional<std::string> {
+          using A = std::remove_cvref_t<decltype(alt)>;
+          if (auto r = read_positional(c, alt, first, 1, at)) return r;
+          return run_check<Record<A>>(alt, Record<A>::name);
+        },
+        out);
+  } else {
+    return prefixed(c, name + ": ", wrong_kind(c, "an object or an array"));
+  }
+  if (e) return e;
+  return run_check<Tagged<T>>(out, name);
+}
+
+template <class C, class T>
+std::optional<std::string> read_from(C& c, T& out) {
+  if constexpr (HasCodec<T>) {
+    if (c.peek() == Token::none) return syntax();
+    Json tree;
+    if (!c.capture(tree, true)) return syntax();
+    return Codec<T>::read(tree, out);
+  } else if constexpr (std::is_same_v<T, Json>) {
+    if (c.peek() == Token::none) return syntax();
+    if (!c.capture(out, false)) return syntax();
+    return std::nullopt;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    const Token t = c.peek();
+    if (t == Token::none) return syntax();
+    if (t != Token::boolean) return wrong_kind(c, "a boolean");
+    if (!c.read_bool(out)) return syntax();
+    return std::nullopt;
+  } else if constexpr (std::is_integral_v<T>) {
+    return read_integer(c, out);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    const Token t = c.peek();
+    if (t == Token::none) return syntax();
+    if (t != Token::number) return wrong_kind(c, "a number");
+    double d = 0;
+    if (!c.read_double(d)) return syntax();
+    out = static_cast<T>(d);
+    return std::nullopt;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    const Token t = c.peek();
+    if (t == Token::none) return syntax();
+    if (t != Token::string) return wrong_kind(c, "a string");
+    out.clear();
+    if (!c.read_string(out)) return syntax();
+    return std::nullopt;
+  } else if constexpr (is_optional<T>::value) {
+    const Token t = c.peek();
+    if (t == Token::none) return syntax();
+    if (t == Token::null) {
+      c.read_null();
+      out.reset();
+      return std::nullopt;
+    }
+    typename T::value_type inner{};
+    if (auto e = read_from(c, inner)) return e;
+    out = std::move(inner);
+    return std::nullopt;
+  } else if constexpr (is_vector<T>::value) {
+    const Token t = c.peek();
+    if (t == Token::none) return syntax();
+    if (t != Token::array) return wrong_kind(c, "an array");
+    if (!c.enter_array()) return syntax();
+    out.clear();
+    bool first = true;
+    std::size_t i = 0;
+    while (c.next_element(first)) {
+      typename T::value_type v{};
+      if (auto e = read_from(c, v)) return prefixed(c, "element " + std::to_string(i) + ": ", std::move(e));
+      out.push_back(std::move(v));
+      ++i;
+    }
+    if (c.failed()) return syntax();
+    return std::nullopt;
+  } else if constexpr (is_map<T>::value || is_ordered_map<T>::value) {
+    const Token t = c.peek();
+    if (t == Token::none) return syntax();
+    if (t != Token::object) return wrong_kind(c, "an object");
+    if (!c.enter_object()) return syntax();
+    std::unordered_map<std::string, std::size_t> index;
+    if constexpr (is_map<T>::value) {
+      out.clear();
     } else {
-      if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-          v > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
-        return "expected " + expected_kind<T>() + ", found an integer out of range";
-      }
+      out.entries.clear();
     }
-    out = static_cast<T>(v);
+    bool first = true;
+    std::string_view key;
+    std::size_t i = 0;
+    while (c.next_member(first, key)) {
+      std::string k(key);
+      if constexpr (is_map<T>::value) {
+        typename T::mapped_type v{};
+        if (auto e = read_from(c, v)) return prefixed(c, "entry " + std::to_string(i) + ": ", std::move(e));
+        out.insert_or_assign(std::move(k), std::move(v));
+      } else {
+        std::remove_cvref_t<decltype(out.entries[0].second)> v{};
+        if (auto e = read_from(c, v)) return prefixed(c, "entry " + std::to_string(i) + ": ", std::move(e));
+        auto [it, fresh] = index.try_emplace(k, out.entries.size());
+        if (fresh) {
+          out.entries.emplace_back(std::move(k), std::move(v));
+        } else {
+          out.entries[it->second].second = std::move(v);
+        }
+      }
+      ++i;
+    }
+    if (c.failed()) return syntax();
     return std::nullopt;
+  } else if constexpr (TaggedType<T>) {
+    return read_tagged(c, out);
+  } else if constexpr (RecordType<T>) {
+    return read_record_from(c, out);
+  } else {
+    static_assert(sizeof(T) == 0, "no JSON reader for this type");
   }
-  if (j.is_number_float()) {
-    return "expected " + expected_kind<T>() + ", found a number with a fraction or exponent";
-  }
-  return mismatch(expected_kind<T>(), j);
 }
 
 }  // namespace detail
 
+// Reads a value from a tree; the error is a full message.
 template <class T>
-std::optional<std::string> read_value(const Json& j, T& out);
-template <class T>
-Json write_value(const T& v);
+std::optional<std::string> read_value(const Json& j, T& out) {
+  TreeCursor c(j);
+  return detail::read_from(c, out);
+}
 
-// Reads a record from a tree; the error is a full message.
+// The record rules alone, even when R also has a Codec (whose read may call
+// this to do the record part).
 template <RecordType R>
-std::optional<std::string> read_record_into(const Json& j, R& out);
+std::optional<std::string> read_record_into(const Json& j, R& out) {
+  TreeCursor c(j);
+  return detail::read_record_from(c, out);
+}
 
 template <RecordType R>
 Result<R> read_record(const Json& j) {
@@ -191,160 +796,144 @@ Result<R> read_record(const Json& j) {
   return out;
 }
 
-// Parses text (repeated members rejected) and reads one value of type T.
+// Reads one value of type T from JSON text in one pass; only white space may
+// follow it. A syntax error anywhere before the first semantic problem wins.
 template <class T>
-Result<T> read_text(std::string_view text, int max_depth = default_max_depth) {
-  auto tree = parse(text, ParseOptions{max_depth, true});
-  if (!tree) return std::move(tree).take_error();
+Result<T> read_text(std::string_view text, const ReadOptions& options) {
+  TextCursor c(text, options);
   T out{};
-  if (auto e = read_value(*tree, out)) return err(std::move(*e));
+  auto e = detail::read_from(c, out);
+  if (c.failed()) return err(c.syntax_error());
+  if (e) return err(std::move(*e));
+  if (!c.at_end()) return err(c.syntax_error());
   return out;
 }
+
+template <class T>
+Result<T> read_text(std::string_view text, int max_depth = default_max_depth) {
+  return read_text<T>(text, ReadOptions{max_depth, false});
+}
+
+// ---- writing ----
+
+template <class T>
+Json write_value(const T& v);
 
 template <RecordType R>
 Json write_record(const R& r);
 
+// Appends the compact JSON form of `v` to `out`, straight from the value.
+template <class T>
+void write_to(std::string& out, const T& v);
+
+// The compact JSON text of `v`, in a buffer that starts with room for 128 bytes.
 template <class T>
 std::string to_json_text(const T& v) {
-  return dump(write_value(v));
-}
-
-// ---- implementation ----
-
-template <class T>
-std::optional<std::string> read_value(const Json& j, T& out) {
-  if constexpr (detail::HasCodec<T>) {
-    return Codec<T>::read(j, out);
-  } else if constexpr (std::is_same_v<T, Json>) {
-    out = j;
-    return std::nullopt;
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (!j.is_boolean()) return detail::mismatch("a boolean", j);
-    out = j.get<bool>();
-    return std::nullopt;
-  } else if constexpr (std::is_integral_v<T>) {
-    return detail::read_integer(j, out);
-  } else if constexpr (std::is_floating_point_v<T>) {
-    if (!j.is_number()) return detail::mismatch("a number", j);
-    out = j.get<T>();
-    return std::nullopt;
-  } else if constexpr (std::is_same_v<T, std::string>) {
-    if (!j.is_string()) return detail::mismatch("a string", j);
-    out = j.get_ref<const std::string&>();
-    return std::nullopt;
-  } else if constexpr (detail::is_optional<T>::value) {
-    if (j.is_null()) {
-      out.reset();
-      return std::nullopt;
-    }
-    typename T::value_type inner{};
-    if (auto e = read_value(j, inner)) return e;
-    out = std::move(inner);
-    return std::nullopt;
-  } else if constexpr (detail::is_vector<T>::value) {
-    if (!j.is_array()) return detail::mismatch("an array", j);
-    out.clear();
-    out.reserve(j.size());
-    std::size_t i = 0;
-    for (const auto& el : j) {
-      typename T::value_type v{};
-      if (auto e = read_value(el, v)) return "element " + std::to_string(i) + ": " + *e;
-      out.push_back(std::move(v));
-      ++i;
-    }
-    return std::nullopt;
-  } else if constexpr (detail::is_map<T>::value) {
-    if (!j.is_object()) return detail::mismatch("an object", j);
-    out.clear();
-    for (const auto& [k, el] : j.items()) {
-      typename T::mapped_type v{};
-      if (auto e = read_value(el, v)) return "entry `" + k + "`: " + *e;
-      out.emplace(k, std::move(v));
-    }
-    return std::nullopt;
-  } else if constexpr (detail::is_ordered_map<T>::value) {
-    if (!j.is_object()) return detail::mismatch("an object", j);
-    out.entries.clear();
-    for (const auto& [k, el] : j.items()) {
-      std::remove_cvref_t<decltype(out.entries[0].second)> v{};
-      if (auto e = read_value(el, v)) return "entry `" + k + "`: " + *e;
-      out.entries.emplace_back(k, std::move(v));
-    }
-    return std::nullopt;
-  } else if constexpr (RecordType<T>) {
-    return read_record_into(j, out);
-  } else {
-    static_assert(sizeof(T) == 0, "no JSON reader for this type");
-  }
+  std::string out;
+  out.reserve(128);
+  write_to(out, v);
+  return out;
 }
 
 namespace detail {
 
-template <class R, class M>
-std::optional<std::string> read_field(const Field<R, M>& f, const Json* j, R& out) {
-  const std::string rec(Record<R>::name);
-  if (j == nullptr || j->is_null()) {
-    switch (f.presence) {
-      case Presence::required:
-        if (j == nullptr) return rec + ": missing required member `" + std::string(f.name) + "`";
-        return rec + "." + std::string(f.name) + ": " + mismatch(expected_kind<M>(), *j);
-      case Presence::optional:
-        if constexpr (is_optional<M>::value) out.*(f.member) = std::nullopt;
-        return std::nullopt;
-      case Presence::defaulted:
-        out.*(f.member) = M{};
-        return std::nullopt;
-    }
-  }
-  if (auto e = read_value(*j, out.*(f.member))) {
-    return rec + "." + std::string(f.name) + ": " + *e;
-  }
-  return std::nullopt;
-}
-
-template <class R, class M>
-constexpr bool field_required(const Field<R, M>& f) {
-  return f.presence == Presence::required;
+template <RecordType R, class Emit>
+void for_each_written_field(const R& r, Emit&& emit) {
+  std::apply(
+      [&](const auto&... f) {
+        (
+            [&] {
+              const auto& m = r.*(f.member);
+              if constexpr (is_optional<std::remove_cvref_t<decltype(m)>>::value) {
+                if (!m && f.absent == WriteAbsent::omit) return;
+              }
+              emit(f.name, m);
+            }(),
+            ...);
+      },
+      Record<R>::fields);
 }
 
 }  // namespace detail
 
-template <RecordType R>
-std::optional<std::string> read_record_into(const Json& j, R& out) {
-  constexpr auto& fields = Record<R>::fields;
-  constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
-  std::optional<std::string> error;
-  if (j.is_object()) {
-    std::apply(
-        [&](const auto&... f) {
-          ((error ? void() : void([&] {
-             auto it = j.find(std::string(f.name));
-             error = detail::read_field(f, it == j.end() ? nullptr : &*it, out);
-           }())),
-           ...);
-        },
-        fields);
-    return error;
-  }
-  if (j.is_array()) {
-    if (j.size() > n) {
-      return std::string(Record<R>::name) + ": array form has " + std::to_string(j.size()) +
-             " elements, at most " + std::to_string(n) + " expected";
+template <class T>
+void write_to(std::string& out, const T& v) {
+  if constexpr (detail::HasCodec<T>) {
+    out += dump(Codec<T>::write(v));
+  } else if constexpr (std::is_same_v<T, Json>) {
+    out += dump(v);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_integral_v<T>) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    out += dump(Json(v));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    append_json_string(out, v);
+  } else if constexpr (detail::is_optional<T>::value) {
+    if (v) {
+      write_to(out, *v);
+    } else {
+      out += "null";
     }
-    std::size_t i = 0;
-    std::apply(
-        [&](const auto&... f) {
-          ((error ? void() : void([&] {
-             error = detail::read_field(f, i < j.size() ? &j[i] : nullptr, out);
-             ++i;
-           }())),
-           ...);
+  } else if constexpr (detail::is_vector<T>::value) {
+    out += '[';
+    bool first = true;
+    for (const auto& el : v) {
+      if (!first) out += ',';
+      first = false;
+      write_to(out, el);
+    }
+    out += ']';
+  } else if constexpr (detail::is_map<T>::value || detail::is_ordered_map<T>::value) {
+    out += '{';
+    bool first = true;
+    auto member = [&](const std::string& k, const auto& el) {
+      if (!first) out += ',';
+      first = false;
+      append_json_string(out, k);
+      out += ':';
+      write_to(out, el);
+    };
+    if constexpr (detail::is_map<T>::value) {
+      for (const auto& [k, el] : v) member(k, el);
+    } else {
+      for (const auto& [k, el] : v.entries) member(k, el);
+    }
+    out += '}';
+  } else if constexpr (detail::TaggedType<T>) {
+    std::visit(
+        [&](const auto& alt) {
+          using A = std::remove_cvref_t<decltype(alt)>;
+          out += '{';
+          append_json_string(out, Tagged<T>::tag);
+          out += ':';
+          append_json_string(out, Record<A>::name);
+          detail::for_each_written_field(alt, [&](std::string_view name, const auto& m) {
+            out += ',';
+            append_json_string(out, name);
+            out += ':';
+            write_to(out, m);
+          });
+          out += '}';
         },
-        fields);
-    return error;
+        v);
+  } else if constexpr (RecordType<T>) {
+    out += '{';
+    bool first = true;
+    detail::for_each_written_field(v, [&](std::string_view name, const auto& m) {
+      if (!first) out += ',';
+      first = false;
+      append_json_string(out, name);
+      out += ':';
+      write_to(out, m);
+    });
+    out += '}';
+  } else {
+    static_assert(sizeof(T) == 0, "no JSON writer for this type");
   }
-  return std::string(Record<R>::name) + ": " +
-         detail::mismatch("an object or an array", j);
 }
 
 template <class T>
@@ -370,6 +959,16 @@ Json write_value(const T& v) {
     Json o = Json::object();
     for (const auto& [k, el] : v.entries) o[k] = write_value(el);
     return o;
+  } else if constexpr (detail::TaggedType<T>) {
+    return std::visit(
+        [](const auto& alt) {
+          using A = std::remove_cvref_t<decltype(alt)>;
+          Json o = Json::object();
+          o[std::string(Tagged<T>::tag)] = std::string(Record<A>::name);
+          for (auto& [k, el] : write_record(alt).items()) o[k] = el;
+          return o;
+        },
+        v);
   } else if constexpr (RecordType<T>) {
     return write_record(v);
   } else {
@@ -380,19 +979,9 @@ Json write_value(const T& v) {
 template <RecordType R>
 Json write_record(const R& r) {
   Json o = Json::object();
-  std::apply(
-      [&](const auto&... f) {
-        (
-            [&] {
-              const auto& m = r.*(f.member);
-              if constexpr (detail::is_optional<std::remove_cvref_t<decltype(m)>>::value) {
-                if (!m && f.absent == WriteAbsent::omit) return;
-              }
-              o[std::string(f.name)] = write_value(m);
-            }(),
-            ...);
-      },
-      Record<R>::fields);
+  detail::for_each_written_field(r, [&](std::string_view name, const auto& m) {
+    o[std::string(name)] = write_value(m);
+  });
   return o;
 }
 

@@ -138,6 +138,11 @@ class Environment : public testing::Environment {
     s.lcu_root_certificate = world->root.pem();
     install_settings(s);
   }
+  // The temporary roots and the simulated peers go with the world.
+  void TearDown() override {
+    delete world;
+    world = nullptr;
+  }
 };
 const auto* const environment = testing::AddGlobalTestEnvironment(new Environment);
 

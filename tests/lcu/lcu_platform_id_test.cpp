@@ -57,6 +57,11 @@ class Environment : public testing::Environment {
     init_telemetry("phc_test_project", world->peer.sim().url("analytics"));
     set_install_id("lcu-platform-test");
   }
+  // The temporary roots and the simulated peers go with the world.
+  void TearDown() override {
+    delete world;
+    world = nullptr;
+  }
 };
 const auto* const environment = testing::AddGlobalTestEnvironment(new Environment);
 

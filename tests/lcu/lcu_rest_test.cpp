@@ -44,6 +44,11 @@ class Environment : public testing::Environment {
     init_telemetry("phc_test_project", world->analytics.url("analytics"));
     set_install_id("lcu-rest-test");
   }
+  // The temporary roots and the simulated peers go with the world.
+  void TearDown() override {
+    delete world;
+    world = nullptr;
+  }
 };
 const auto* const environment = testing::AddGlobalTestEnvironment(new Environment);
 

@@ -21,7 +21,7 @@ import secrets
 import subprocess
 import sys
 
-from core.certs import CertAuthority
+from core.certs import CertAuthority, CountingAuthority
 from core.http11 import Response
 from core.peer import ControlError, Peer, route
 
@@ -67,30 +67,6 @@ def _state_from(spec, base):
     return out
 
 
-class _CountingAuthority:
-    """A CA whose server contexts count the TLS connections begun on them
-    (asyncio wraps each accepted socket with wrap_bio before its handshake),
-    so tests and benchmarks can see connection reuse."""
-
-    def __init__(self, inner, peer):
-        self._inner = inner
-        self._peer = peer
-
-    def __getattr__(self, name):
-        return getattr(self._inner, name)
-
-    def server_context(self, ips=("127.0.0.1",), dns=("localhost",)):
-        ctx = self._inner.server_context(ips, dns)
-        wrap_bio, peer = ctx.wrap_bio, self._peer
-
-        def counting_wrap_bio(*args, **kwargs):
-            peer.handshakes += 1
-            return wrap_bio(*args, **kwargs)
-
-        ctx.wrap_bio = counting_wrap_bio
-        return ctx
-
-
 def _end(face):
     if face is None:
         return
@@ -134,7 +110,7 @@ class LeagueClient(EventStream, PerkStore, Peer):
     def authority(self, default):
         if self.args.lcu_ca_cert:
             default = CertAuthority.load(self.args.lcu_ca_cert, self.args.lcu_ca_key, self.tmpdir)
-        return _CountingAuthority(default, self)
+        return CountingAuthority(default, self)
 
     # ---- life ----
 
