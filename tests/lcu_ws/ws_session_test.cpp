@@ -5,6 +5,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_future.hpp>
 
@@ -369,6 +370,32 @@ TEST(WsSupervisor, AnAbortedTaskSaysNothing) {
   for (int i = 0; i < 200 && !h.finished(); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(h.finished());
   EXPECT_TRUE(lines->empty()) << (*lines)[0];
+}
+
+// The watcher aborts whenever the client changes, whatever the task is doing:
+// before it starts, while it runs between waits, or while it waits. Every
+// one of these ends the task, and none ends the program.
+TEST(WsSupervisor, AnAbortAtAnyMomentEndsTheTask) {
+  using namespace std::chrono_literals;
+  auto task = []() -> rt::Task<void> {
+    for (int i = 0; i < 3; ++i) co_await asio::post(asio::use_awaitable);
+    co_await rt::throw_if_aborted();
+    asio::steady_timer quiet(co_await asio::this_coro::executor, 1h);
+    auto [ec] = co_await quiet.async_wait(asio::as_tuple(asio::use_awaitable));
+    (void)ec;
+    co_await rt::throw_if_aborted();
+    ADD_FAILURE() << "the task went on after its abort";
+  };
+  int missed = 0;
+  for (int i = 0; i < 1000; ++i) {
+    rt::TaskHandle h = rt::spawn_abortable(task(), "test");
+    std::this_thread::sleep_for(std::chrono::microseconds(i % 13));
+    h.abort();
+    const auto t0 = std::chrono::steady_clock::now();
+    while (!h.finished() && std::chrono::steady_clock::now() - t0 < 2s) std::this_thread::sleep_for(10us);
+    missed += !h.finished();
+  }
+  EXPECT_EQ(missed, 0);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(RunePage, ReadsArgumentsAndClientRecords) {
        nullptr},
       {"array form without the flags", R"([[5,"b",1,2,[]]])", nullptr},
       {"a member twice", R"([{"id":5,"id":6,"name":"b","primaryStyleId":1,"subStyleId":2,"selectedPerkIds":[]}])",
-       "repeated member `id`"},
+       "element 0: repeated member `id`"},
       {"one unreadable page fails the list",
        R"([{"id":5,"name":"b","primaryStyleId":1,"subStyleId":2,"selectedPerkIds":[]},{"id":6,"name":"c"}])",
        "element 1: PerkPage: missing required member `primaryStyleId`"},

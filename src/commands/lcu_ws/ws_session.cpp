@@ -20,9 +20,13 @@ namespace asio = boost::asio;
 using lenient::integer;
 using lenient::member;
 
-// Awaiting anything in a task that has been aborted throws operation_aborted;
-// this is the cheapest thing to await.
-rt::Task<void> leave_if_aborted() { co_return; }
+// A GET cut short by an abort fails like any other; the task must not go on
+// as if it had only failed.
+rt::Task<Result<std::string>> get_or_leave(const RestGet& get, std::string path) {
+  auto body = co_await get(std::move(path));
+  co_await rt::throw_if_aborted();
+  co_return body;
+}
 
 std::optional<Json> parse_body(const Result<std::string>& body) {
   if (!body) return std::nullopt;
@@ -97,9 +101,11 @@ EventEffects apply_event(const Json& event, ChampSelectSnapshot& working) {
 }
 
 rt::Task<void> fetch_champ_select_snapshot(const RestGet& get, ChampSelectSnapshot& snapshot) {
-  if (auto j = parse_body(co_await get("/lol-gameflow/v1/session"))) apply_gameflow_queue(*j, snapshot);
-  if (auto j = parse_body(co_await get("/lol-champ-select/v1/session"))) apply_champ_select_session(*j, snapshot);
-  if (auto j = parse_body(co_await get("/lol-champ-select/v1/pickable-champion-ids"))) {
+  if (auto j = parse_body(co_await get_or_leave(get, "/lol-gameflow/v1/session"))) apply_gameflow_queue(*j, snapshot);
+  if (auto j = parse_body(co_await get_or_leave(get, "/lol-champ-select/v1/session"))) {
+    apply_champ_select_session(*j, snapshot);
+  }
+  if (auto j = parse_body(co_await get_or_leave(get, "/lol-champ-select/v1/pickable-champion-ids"))) {
     snapshot.pickableChampionIds = parse_champion_id_list(*j);
     complete_pickable_champions(snapshot);
   }
@@ -124,13 +130,16 @@ rt::Task<SessionEnd> lcu_ws_session(SessionContext& ctx) {
   }
 
   ChampSelectSnapshot working;
-  if (auto phase = parse_body(co_await ctx.get("/lol-gameflow/v1/gameflow-phase")); phase && phase->is_string()) {
+  if (auto phase = parse_body(co_await get_or_leave(ctx.get, "/lol-gameflow/v1/gameflow-phase"));
+      phase && phase->is_string()) {
     working.phase = phase->get<std::string>();
   }
   if (working.phase == "ChampSelect") co_await fetch_champ_select_snapshot(ctx.get, working);
   publish_champ_select_snapshot(ctx.app, ChampSelectSnapshot{}, working, ctx.generation);
 
   for (;;) {
+    // An abort that came while a frame was handled is seen before the next wait.
+    co_await rt::throw_if_aborted();
     WsMessage message = co_await ws.read();
     switch (message.kind) {
       case WsMessage::Kind::text:
@@ -182,16 +191,18 @@ rt::Task<void> run_lcu_ws_supervisor(std::function<rt::Task<SessionEnd>()> sessi
                                      const WsDiagnostics& diagnostics) {
   auto delay = first_retry_delay;
   for (;;) {
+    co_await rt::throw_if_aborted();
     const auto started = clock.now();
     SessionEnd end = co_await session();
     // A session cut short by an abort ends the task here, before any word.
-    co_await leave_if_aborted();
+    co_await rt::throw_if_aborted();
     if (end.normal) {
       end.stage = "read_loop";
       end.message = "ws stream ended";
     }
     diagnostics.line("LCU WS: " + end.message + "; retry in " + format_retry_delay(delay));
     diagnostics.report_ws(end.stage, end.message);
+    co_await rt::throw_if_aborted();
     co_await clock.sleep(delay);
     delay = next_retry_delay(delay, clock.now() - started);
   }

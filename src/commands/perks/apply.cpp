@@ -4,6 +4,11 @@
 #include "commands/perks/perks.hpp"
 #include "runtime/async_mutex.hpp"
 
+// g++ 12 pairs Asio's coroutine-frame allocation (aligned_alloc inside the
+// frame's operator new) with the frame's operator delete once one coroutine
+// is inlined into another, and warns about a mismatch that is not there.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace qm {
 namespace {
 
