@@ -36,9 +36,9 @@ bool AsyncMutex::try_lock() {
 }
 
 void AsyncMutex::unlock() {
-  // Move-constructed, never move-assigned: Asio 1.81's any_completion_handler
-  // move assignment wraps the handler in itself and recurses until the stack
-  // runs out.
+  // Move-constructed, never move-assigned: Boost 1.81's move assignment of
+  // any_completion_handler wraps the handler in itself without end (the
+  // stack overflows as soon as a second task waits).
   std::optional<Waiter> next;
   {
     std::lock_guard lock(mutex_);

@@ -91,9 +91,10 @@ Task<void> throw_if_aborted();
 template <class F>
 Task<std::invoke_result_t<F>> run_blocking(F f) {
   using R = std::invoke_result_t<F>;
-  co_return co_await asio::co_spawn(
-      Runtime::get().blocking_executor(), [f = std::move(f)]() mutable -> Task<R> { co_return f(); },
-      asio::use_awaitable);
+  // Named, not a temporary inside the co_await: g++ 12 destroys a closure
+  // temporary there twice.
+  auto job = [f = std::move(f)]() mutable -> Task<R> { co_return f(); };
+  co_return co_await asio::co_spawn(Runtime::get().blocking_executor(), std::move(job), asio::use_awaitable);
 }
 
 }  // namespace qm::rt
