@@ -8,6 +8,7 @@
 
 #include "commands/dragon/cache.hpp"
 #include "commands/lcu/lcu.hpp"
+#include "commands/lcu_ws/lcu_ws.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "json/json.hpp"
@@ -44,6 +45,7 @@ void register_shared_state(App& app) {
   auto& registry = app.state();
   registry.manage(std::make_shared<LcuState>());
   registry.manage(std::make_shared<WsTaskState>());
+  registry.manage(std::make_shared<ChampSelectState>());
   registry.manage(std::make_shared<ProxyConfig>(ProxyConfig{cfg.riot_relay_base_url, cfg.relay_api_key}));
   registry.manage(std::make_shared<QuillmereApiKey>(QuillmereApiKey{cfg.relay_api_key}));
   net::ClientOptions http;
@@ -78,8 +80,7 @@ void setup(App& app) {
 
   if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
 
-  // The League client WebSocket task and the champion-select reset plug in here.
-  WatcherHooks hooks;
+  WatcherHooks hooks = lcu_ws_watcher_hooks();
   try {
     std::thread([&app, hooks = std::move(hooks)] {
       pthread_setname_np(pthread_self(), "lcu-watcher");

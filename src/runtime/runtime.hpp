@@ -53,24 +53,39 @@ class Runtime {
 };
 
 // A task that can be aborted from outside (the League client WebSocket task).
+//
+// The task runs on a strand of its own and the abort is delivered on that
+// strand, so it always finds the task suspended in a wait: that wait ends with
+// operation_aborted (thrown by use_awaitable, or the error code of as_tuple).
+// A task that goes on after a wait whose failure it takes as a value calls
+// `throw_if_aborted` before its next wait. Asio's own throw at the next
+// co_await is off in these tasks: g++ 12 ends the program when that throw
+// comes out of await_transform.
 class TaskHandle {
  public:
-  // Requests cancellation: the task's pending wait ends with
-  // operation_aborted at its next suspension point.
+  // Requests cancellation; a task that has not started yet does not start.
+  // Returns at once; the task ends at its wait.
   void abort();
   bool finished() const;
 
  private:
   friend TaskHandle spawn_abortable(Task<void>, std::string);
   struct State {
-    asio::cancellation_signal signal;
+    asio::any_io_executor strand;
+    asio::cancellation_signal signal;  // used on `strand` only
     std::mutex mutex;
     std::atomic<bool> finished{false};
+    bool running = false;          // under `mutex`
+    bool abort_requested = false;  // under `mutex`
   };
+  static Task<void> body(std::shared_ptr<State> state, Task<void> task);
   std::shared_ptr<State> state_;
 };
 
 TaskHandle spawn_abortable(Task<void> task, std::string scope);
+
+// Throws operation_aborted when the calling task has been aborted.
+Task<void> throw_if_aborted();
 
 // Runs `f` on the blocking pool and resumes on the caller's executor.
 template <class F>

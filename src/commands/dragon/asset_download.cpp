@@ -1,6 +1,6 @@
 #include "commands/dragon/asset_download.hpp"
 
-#include "commands/dragon/http_status.hpp"
+#include "net/status.hpp"
 #include "commands/dragon/version.hpp"
 #include "json/json.hpp"
 
@@ -19,7 +19,7 @@ rt::Task<Status> download(net::HttpClient client, std::string url, fs::path path
   auto response = co_await client.send(std::move(get));
   if (!response) co_return err("Failed to fetch asset " + url + ": " + response.error());
   if (response->status < 200 || response->status > 299) {
-    co_return err("Asset fetch returned " + http_status_text(response->status) + ": " + url);
+    co_return err("Asset fetch returned " + net::http_status_text(response->status) + ": " + url);
   }
   if (auto body = body_complete(*response); !body) co_return err("Failed to read asset bytes: " + body.error());
   // An empty file would be served for ever as the image.

@@ -5,7 +5,9 @@ LeagueClientUx.exe whose command line carries --app-port= and
 real client under Wine.
 
 Its champion select comes from a scenario file (--lcu-scenario) and changes
-with the two PATCHes the program sends. Control calls (POST /peer?peer=lcu)
+with the two PATCHes the program sends. The event stream on the same port
+(lcu_events.py) plays scripted steps to the program; the rune pages are a
+stateful store (lcu_perks.py). Control calls (POST /peer?peer=lcu)
 read and set that state and make the client exit, start and restart; see
 docs/peersim.md.
 """
@@ -24,6 +26,9 @@ from core.certs import CertAuthority, CountingAuthority
 from core.http11 import Response
 from core.peer import ControlError, Peer, route
 
+from .lcu_events import EventStream
+from .lcu_perks import PERK_STATE, PerkStore
+
 # Under Wine the client's first argument is its Windows path.
 WINDOWS_PATH = "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe"
 # The process does nothing but live until its stdin closes: when the
@@ -32,7 +37,7 @@ FACE_CODE = "import sys; sys.stdin.buffer.read()"
 FACE_EXIT_WAIT_S = 5
 
 STATE_KEYS = ("phase", "gameflowSession", "session", "pickable", "regionLocale", "platformId",
-              "currentSummoner", "summoners")
+              "currentSummoner", "summoners") + tuple(PERK_STATE)
 
 
 def _summoner(puuid, game_name, tag_line, summoner_id, level, icon):
@@ -62,6 +67,7 @@ DEFAULT_STATE = {
         _summoner("0b7e9d24-31c6-5a8f-b2d0-7e4f6a9c1d35", "J\u00f6hn D\u00f8e", "\u30c6\u30b9\u30c8\u5929",
                   2987001234567890, 740, 4649),
     ],
+    **PERK_STATE,
 }
 
 SUMMONER_BY_PUUID = "/lol-summoner/v2/summoners/puuid/"
@@ -96,7 +102,7 @@ def _end(face):
         face.wait()
 
 
-class LeagueClient(Peer):
+class LeagueClient(EventStream, PerkStore, Peer):
     name = "lcu"
 
     @classmethod
@@ -186,7 +192,14 @@ class LeagueClient(Peer):
             return self._describe()
         if action in ("start", "restart"):
             return await self._restart(action, body)
+        if action.startswith("ws_"):
+            answer = await self.ws_control(action, body)
+            if answer is not None:
+                return answer
         raise ControlError("unknown action %s" % action)
+
+    def _ws_state_from(self, spec):
+        return _state_from(spec, self.state)
 
     async def _restart(self, action, body):
         if action == "start" and self.running:

@@ -1,11 +1,8 @@
-#include "commands/dragon/http_status.hpp"
+#include "net/status.hpp"
 
-#include <string_view>
+namespace qm::net {
 
-namespace qm::dragon {
-namespace {
-
-std::string_view reason_phrase(long status) {
+std::string_view http_reason_phrase(long status) {
   switch (status) {
     case 100: return "Continue";
     case 101: return "Switching Protocols";
@@ -67,12 +64,13 @@ std::string_view reason_phrase(long status) {
     case 508: return "Loop Detected";
     case 510: return "Not Extended";
     case 511: return "Network Authentication Required";
-    default: return "<unknown status code>";
+    default: return "";
   }
 }
 
-}  // namespace
+std::string http_status_text(long status) {
+  std::string_view reason = http_reason_phrase(status);
+  return std::to_string(status) + " " + (reason.empty() ? std::string("<unknown status code>") : std::string(reason));
+}
 
-std::string http_status_text(long status) { return std::to_string(status) + " " + std::string(reason_phrase(status)); }
-
-}  // namespace qm::dragon
+}  // namespace qm::net
