@@ -61,13 +61,35 @@ TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSetting
   EXPECT_TRUE(std::regex_match((*stored)["telemetry.install_id"].get<std::string>(),
                                std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
 
-  // "lcu-status": no League client here, so the flag is false; an event
-  // saying true turns it on, and the watcher's next pass turns it off again.
-  const std::string flag = "return document.documentElement.dataset.lcuConnected ?? null";
-  ASSERT_TRUE(page_reaches(w, flag, "false", 5s));
-  ASSERT_EQ(w.call("plugin:event|emit", {{"event", "lcu-status"}, {"payload", true}})["ok"], true);
-  EXPECT_TRUE(page_reaches(w, flag, "true", 2s));
-  EXPECT_TRUE(page_reaches(w, flag, "false", 5s)) << "the watcher's own event";
+  // "lcu-status": the watcher pushes it on every pass; the page's connection
+  // flag follows whatever the program says. (Other programs on this machine
+  // may run a simulated League client, so the value itself is not assumed.)
+  w.exec(R"js(
+    window.lcuEvents = [];
+    document.addEventListener("quillmere:event", (e) => {
+      const m = JSON.parse(e.detail);
+      if (m.event === "lcu-status") window.lcuEvents.push(m.payload);
+    });
+  )js");
+  const std::string follows =
+      "const e = window.lcuEvents; return e.length >= arguments[0] && "
+      "document.documentElement.dataset.lcuConnected === String(e[e.length - 1]);";
+  auto follows_after = [&](int events, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (w.exec(follows, Json::array({events})) == true) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(follows_after(1, 5s)) << "a watcher pass within 5 s";
+  const bool seen = w.exec("return window.lcuEvents[window.lcuEvents.length - 1]").get<bool>();
+  // The opposite value, as an event: the flag follows it, then the
+  // watcher's next pass.
+  ASSERT_EQ(w.call("plugin:event|emit", {{"event", "lcu-status"}, {"payload", !seen}})["ok"], true);
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected", seen ? "false" : "true", 2s));
+  const int count = static_cast<int>(w.exec("return window.lcuEvents.length").get<int>());
+  EXPECT_TRUE(follows_after(count + 1, 5s)) << "the watcher's own event";
   EXPECT_EQ(w.exec("return document.documentElement.dataset.champSelectPhase ?? null"), "None");
 
   // The splash of a fresh start: shown at once, gone within its longest time.

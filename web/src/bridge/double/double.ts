@@ -39,9 +39,9 @@ export interface DoubleOptions {
   autoSaveMs?: number;
 }
 
-export const NOT_CONNECTED = "LCU not connected";
+export const NOT_CONNECTED = fx.failureTexts.lcuNotConnected;
 
-const notFound = (cmd: string) => `Command ${cmd} not found`;
+const notFound = fx.failureTexts.commandNotFound;
 
 export function createBridgeDouble(options: DoubleOptions = {}) {
   const started = Date.now();

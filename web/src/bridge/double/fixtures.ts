@@ -238,3 +238,26 @@ export const championBuild = {
 
 export const ddVersion = "15.12.1";
 export const appVersion = "0.3.0";
+
+/** The program's own failure texts, as commands answer them. */
+export const failureTexts = {
+  lcuNotConnected: "LCU not connected",
+  summonerNotReady: "LCU summoner not ready",
+  champSelectGone: "Champion select is no longer active.",
+  invalidChampion: "Choose a valid champion.",
+  noPickAction: "No champion pick is available for you right now.",
+  lockedIn: "Your champion is already locked in.",
+  championTaken: "That champion has been picked or banned.",
+  summonerNotFoundAnyRegion: "Summoner not found on any region",
+  playerNotFound: (gameName: string, tagLine: string) => `Player ${gameName}#${tagLine} not found`,
+  summonerNotFoundOn: (region: string) => `Summoner not found on ${region.toUpperCase()}`,
+  proxyAuth: "proxy auth failed (check PROXY_API_KEY)",
+  notFound: "not found",
+  rateLimited: "rate limited — try again shortly",
+  ddVersions: (cause: string) => `Failed to fetch DDragon versions: ${cause}`,
+  ddVersionsEmpty: "DDragon versions list was empty",
+  poisonedLock: "poisoned lock: another task failed inside",
+  statsRelay: (path: string, status: number, body: string) => `Quillmere API ${path} → ${status}: ${body.slice(0, 200)}`,
+  lcuRequest: (method: string, path: string, status: number) => `LCU ${method} ${path} → ${status}`,
+  commandNotFound: (cmd: string) => `Command ${cmd} not found`,
+} as const;
