@@ -39,6 +39,9 @@ void append_json_string(std::string& out, std::string_view text);
 // Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view bytes);
 
+// Appends one code point in UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // The kind of a value as the reader's messages name it ("a string", "null").
 std::string_view kind_name(const Json& value);
 

@@ -15,6 +15,9 @@
 //     //   static constexpr bool exact_array = true;   // array form needs every member
 //     //   static constexpr std::string_view expected = "struct QueueInfo";  // wrong-kind text
 //     //   static std::optional<std::string> check(const QueueInfo&);       // after reading
+//     //   static constexpr std::size_t min_array = 2;  // a shorter array form fails as too short
+//     //   static constexpr std::string_view length_expected = "struct QueueInfo with 3 elements";
+//     //                                                // the wrong-length text names this
 //   };
 //
 // Reading: members matched by exact name in any order; members the table does
@@ -346,6 +349,25 @@ constexpr bool exact_array() {
 }
 
 template <class R>
+constexpr std::size_t min_array() {
+  if constexpr (requires { Record<R>::min_array; }) {
+    return Record<R>::min_array;
+  } else {
+    return 0;
+  }
+}
+
+template <class R>
+std::string wrong_length(std::size_t count, std::size_t want, bool exact) {
+  std::string m = std::string(Record<R>::name) + ": array form has " + std::to_string(count) + " elements, ";
+  if constexpr (requires { Record<R>::length_expected; }) {
+    return m + "expected " + std::string(Record<R>::length_expected);
+  } else {
+    return m + (exact ? "" : "at most ") + std::to_string(want) + " expected";
+  }
+}
+
+template <class R>
 std::string record_expected() {
   if constexpr (requires { Record<R>::expected; }) {
     return std::string(Record<R>::expected);
@@ -517,6 +539,7 @@ std::optional<std::string> read_positional(C& c, R& out, bool first, std::size_t
   bool ended = false;
   std::optional<std::string> e;
   bool absent_error = false;
+  bool too_short = false;
   std::size_t i = 0;
   std::apply(
       [&](const auto&... f) {
@@ -536,6 +559,10 @@ std::optional<std::string> read_positional(C& c, R& out, bool first, std::size_t
               }
               ended = true;
               if constexpr (!exact) {
+                if (k < min_array<R>()) {
+                  too_short = true;
+                  return;
+                }
                 e = settle_from<R>(k, 0, out);
                 absent_error = e.has_value();
               }
@@ -552,10 +579,8 @@ std::optional<std::string> read_positional(C& c, R& out, bool first, std::size_t
     if (c.failed()) return syntax();
   }
   const std::size_t want = consumed + n;
-  if (count > want || (exact && count < want)) {
-    return c.located(std::string(Record<R>::name) + ": array form has " + std::to_string(count) + " elements, " +
-                         (exact ? "" : "at most ") + std::to_string(want) + " expected",
-                     at);
+  if (too_short || count > want || (exact && count < want)) {
+    return c.located(wrong_length<R>(count, want, exact), at);
   }
   return std::nullopt;
 }

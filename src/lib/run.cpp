@@ -1,14 +1,14 @@
 #include "lib/run.hpp"
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
 #include <pthread.h>
 
+#include "commands/dragon/cache.hpp"
 #include "commands/lcu/lcu.hpp"
+#include "commands/lcu_ws/lcu_ws.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "json/json.hpp"
@@ -45,32 +45,13 @@ void register_shared_state(App& app) {
   auto& registry = app.state();
   registry.manage(std::make_shared<LcuState>());
   registry.manage(std::make_shared<WsTaskState>());
+  registry.manage(std::make_shared<ChampSelectState>());
   registry.manage(std::make_shared<ProxyConfig>(ProxyConfig{cfg.riot_relay_base_url, cfg.relay_api_key}));
   registry.manage(std::make_shared<QuillmereApiKey>(QuillmereApiKey{cfg.relay_api_key}));
   net::ClientOptions http;
   http.extra_ca_pem = cfg.extra_ca_certificate;
   registry.manage(std::make_shared<net::HttpClient>(http));
 }
-
-namespace {
-
-// "version.txt" as UTF-8 text, or nothing when it cannot be read.
-std::optional<std::string> read_version_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  std::string text = buf.str();
-  if (json::lossy_utf8(text) != text) return std::nullopt;
-  const char* ws = " \t\n\r\f\v";
-  auto b = text.find_first_not_of(ws);
-  if (b == std::string::npos) return std::string();
-  auto e = text.find_last_not_of(ws);
-  return text.substr(b, e - b + 1);
-}
-
-}  // namespace
 
 void setup(App& app) {
   auto data_dir = app.app_data_dir();
@@ -80,7 +61,7 @@ void setup(App& app) {
   std::filesystem::create_directories(cache_dir, ec);
   if (ec) fatal("failed to create dragon cache dir");
 
-  auto version = read_version_file(cache_dir / "version.txt");
+  auto version = dragon::read_version_file(cache_dir);
   if (version) {
     console_out("DDragon version (cached): " + *version);
   } else {
@@ -92,10 +73,14 @@ void setup(App& app) {
   auto http = app.state().try_get<net::HttpClient>();
   if (!http) fatal("the shared HTTP client is not registered");
 
+  const Settings& cfg = settings();
+  app.state().manage(std::make_shared<dragon::DragonCacheState>(
+      cache_dir, std::move(version), *http,
+      dragon::Upstreams{cfg.ddragon_base_url, cfg.cdragon_base_url, cfg.queues_url}));
+
   if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
 
-  // The League client WebSocket task and the champion-select reset plug in here.
-  WatcherHooks hooks;
+  WatcherHooks hooks = lcu_ws_watcher_hooks();
   try {
     std::thread([&app, hooks = std::move(hooks)] {
       pthread_setname_np(pthread_self(), "lcu-watcher");

@@ -4,6 +4,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/this_coro.hpp>
 
+#include <optional>
+
 namespace qm::rt {
 
 namespace asio = boost::asio;
@@ -34,7 +36,10 @@ bool AsyncMutex::try_lock() {
 }
 
 void AsyncMutex::unlock() {
-  Waiter next;
+  // Move-constructed, never move-assigned: Boost 1.81's move assignment of
+  // any_completion_handler wraps the handler in itself without end (the
+  // stack overflows as soon as a second task waits).
+  std::optional<Waiter> next;
   {
     std::lock_guard lock(mutex_);
     if (waiters_.empty()) {
@@ -42,10 +47,10 @@ void AsyncMutex::unlock() {
       return;
     }
     // Ownership passes straight to the next waiter, so nobody can cut in.
-    next = std::move(waiters_.front());
+    next.emplace(std::move(waiters_.front()));
     waiters_.pop_front();
   }
-  asio::post(next.executor, std::move(next.handler));
+  asio::post(next->executor, std::move(next->handler));
 }
 
 }  // namespace qm::rt

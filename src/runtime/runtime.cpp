@@ -3,6 +3,8 @@
 #include <boost/asio/bind_cancellation_slot.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/this_coro.hpp>
 
 #include <algorithm>
 #include <thread>
@@ -67,8 +69,38 @@ void Runtime::spawn(Task<void> task, std::string scope) {
 
 void TaskHandle::abort() {
   if (!state_) return;
-  std::lock_guard lock(state_->mutex);
-  if (!state_->finished) state_->signal.emit(asio::cancellation_type::terminal);
+  asio::post(state_->strand, [state = state_] {
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->finished) return;
+      // Before the body runs, Asio would still throw at its own first
+      // co_await (see the class comment): the body sees the request and
+      // never starts.
+      if (!state->running) {
+        state->abort_requested = true;
+        return;
+      }
+    }
+    state->signal.emit(asio::cancellation_type::terminal);
+  });
+}
+
+Task<void> TaskHandle::body(std::shared_ptr<State> state, Task<void> task) {
+  co_await asio::this_coro::throw_if_cancelled(false);
+  bool aborted = false;
+  {
+    std::lock_guard lock(state->mutex);
+    state->running = true;
+    aborted = state->abort_requested;
+  }
+  if (!aborted) co_await std::move(task);
+}
+
+Task<void> throw_if_aborted() {
+  auto cs = co_await asio::this_coro::cancellation_state;
+  if (cs.cancelled() != asio::cancellation_type::none) {
+    throw boost::system::system_error(asio::error::operation_aborted);
+  }
 }
 
 bool TaskHandle::finished() const { return !state_ || state_->finished; }
@@ -77,8 +109,8 @@ TaskHandle spawn_abortable(Task<void> task, std::string scope) {
   TaskHandle h;
   h.state_ = std::make_shared<TaskHandle::State>();
   auto state = h.state_;
-  std::lock_guard lock(state->mutex);
-  asio::co_spawn(Runtime::get().executor(), std::move(task),
+  state->strand = asio::make_strand(Runtime::get().executor());
+  asio::co_spawn(state->strand, TaskHandle::body(state, std::move(task)),
                  asio::bind_cancellation_slot(
                      state->signal.slot(), [state, scope = std::move(scope)](std::exception_ptr e) {
                        state->finished = true;

@@ -53,32 +53,48 @@ class Runtime {
 };
 
 // A task that can be aborted from outside (the League client WebSocket task).
+//
+// The task runs on a strand of its own and the abort is delivered on that
+// strand, so it always finds the task suspended in a wait: that wait ends with
+// operation_aborted (thrown by use_awaitable, or the error code of as_tuple).
+// A task that goes on after a wait whose failure it takes as a value calls
+// `throw_if_aborted` before its next wait. Asio's own throw at the next
+// co_await is off in these tasks: g++ 12 ends the program when that throw
+// comes out of await_transform.
 class TaskHandle {
  public:
-  // Requests cancellation: the task's pending wait ends with
-  // operation_aborted at its next suspension point.
+  // Requests cancellation; a task that has not started yet does not start.
+  // Returns at once; the task ends at its wait.
   void abort();
   bool finished() const;
 
  private:
   friend TaskHandle spawn_abortable(Task<void>, std::string);
   struct State {
-    asio::cancellation_signal signal;
+    asio::any_io_executor strand;
+    asio::cancellation_signal signal;  // used on `strand` only
     std::mutex mutex;
     std::atomic<bool> finished{false};
+    bool running = false;          // under `mutex`
+    bool abort_requested = false;  // under `mutex`
   };
+  static Task<void> body(std::shared_ptr<State> state, Task<void> task);
   std::shared_ptr<State> state_;
 };
 
 TaskHandle spawn_abortable(Task<void> task, std::string scope);
 
+// Throws operation_aborted when the calling task has been aborted.
+Task<void> throw_if_aborted();
+
 // Runs `f` on the blocking pool and resumes on the caller's executor.
 template <class F>
 Task<std::invoke_result_t<F>> run_blocking(F f) {
   using R = std::invoke_result_t<F>;
-  co_return co_await asio::co_spawn(
-      Runtime::get().blocking_executor(), [f = std::move(f)]() mutable -> Task<R> { co_return f(); },
-      asio::use_awaitable);
+  // Named, not a temporary inside the co_await: g++ 12 destroys a closure
+  // temporary there twice.
+  auto job = [f = std::move(f)]() mutable -> Task<R> { co_return f(); };
+  co_return co_await asio::co_spawn(Runtime::get().blocking_executor(), std::move(job), asio::use_awaitable);
 }
 
 }  // namespace qm::rt

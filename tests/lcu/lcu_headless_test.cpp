@@ -119,18 +119,20 @@ TEST(LcuHeadless, FindsActsFollowsAndKeepsTheTokenIn) {
 
   // The captured reports: the refused hover and the unmapped region (once
   // per call), never "LCU not connected".
-  std::vector<Json> reports;
-  for (int i = 0; i < 100 && reports.size() < 3; ++i) {
-    reports.clear();
-    for (auto& r : peer.sim().requests("analytics")) reports.push_back(r);
-    std::this_thread::sleep_for(50ms);
-  }
+  // The event stream's own reports (its reconnects while the client
+  // restarts) are left out here; they are checked with the stream.
   std::string captured;
   std::vector<std::string> scopes;
-  for (auto& r : reports) {
-    captured += r.value("body", "");
-    auto body = json::parse(r.value("body", ""));
-    if (body) scopes.push_back(body->value("properties", Json::object()).value("scope", ""));
+  for (int i = 0; i < 100 && scopes.size() < 3; ++i) {
+    captured.clear();
+    scopes.clear();
+    for (auto& r : peer.sim().requests("analytics")) {
+      captured += r.value("body", "");
+      auto body = json::parse(r.value("body", ""));
+      std::string scope = body ? body->value("properties", Json::object()).value("scope", "") : "";
+      if (scope != "lcu_ws") scopes.push_back(scope);
+    }
+    std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(scopes, (std::vector<std::string>{"lcu_hover_champion", "lcu", "lcu"}));
   EXPECT_EQ(captured.find("LCU not connected"), std::string::npos);

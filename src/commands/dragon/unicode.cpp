@@ -1,5 +1,7 @@
 #include "commands/dragon/unicode.hpp"
 
+#include "json/json.hpp"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -90,23 +92,6 @@ std::vector<Unit> decode(std::string_view s) {
   return out;
 }
 
-void encode(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool case_ignorable(const Unit& u) { return !u.raw && in_ranges(kCaseIgnorable, u.cp); }
 bool cased(const Unit& u) { return !u.raw && in_ranges(kCased, u.cp); }
@@ -138,12 +123,12 @@ std::string to_lower_full(std::string_view text) {
     if (u.raw) {
       out += static_cast<char>(u.cp);
     } else if (u.cp == 0x0130) {
-      encode(out, U'i');  // capital I with dot above: i and a combining dot
-      encode(out, 0x0307);
+      json::append_utf8(out, U'i');  // capital I with dot above: i and a combining dot
+      json::append_utf8(out, 0x0307);
     } else if (u.cp == 0x03A3) {
-      encode(out, final_sigma(units, i) ? 0x03C2 : 0x03C3);
+      json::append_utf8(out, final_sigma(units, i) ? 0x03C2 : 0x03C3);
     } else {
-      encode(out, simple_lower(u.cp));
+      json::append_utf8(out, simple_lower(u.cp));
     }
   }
   return out;

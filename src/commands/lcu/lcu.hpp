@@ -136,8 +136,6 @@ Result<net::HttpClient> make_lcu_http_client(std::string_view root_pem);
 // `lcu_root_certificate` setting and kept for the life of the process.
 const Result<net::HttpClient>& lcu_http_client();
 
-// The reason phrase the program knows for a status code, or empty.
-std::string_view http_reason_phrase(long status);
 
 // One request on `client`: body text on a 2xx status, else the error
 // "LCU {method} {redacted path} → {code} {reason}", or the transport's text.

@@ -133,3 +133,28 @@ def _serial():
     # Random and positive: two runs' certificates never share an issuer name
     # and serial, which some clients treat as the same certificate.
     return "0x%016x" % (secrets.randbits(63) | 1)
+
+
+class CountingAuthority:
+    """A CA whose server contexts count the TLS connections begun on them
+    (asyncio wraps each accepted socket with wrap_bio before its handshake),
+    so tests and benchmarks can see connection reuse. The count goes to the
+    peer's `handshakes` attribute."""
+
+    def __init__(self, inner, peer):
+        self._inner = inner
+        self._peer = peer
+
+    def __getattr__(self, name):
+        return getattr(self._inner, name)
+
+    def server_context(self, ips=("127.0.0.1",), dns=("localhost",)):
+        ctx = self._inner.server_context(ips, dns)
+        wrap_bio, peer = ctx.wrap_bio, self._peer
+
+        def counting_wrap_bio(*args, **kwargs):
+            peer.handshakes += 1
+            return wrap_bio(*args, **kwargs)
+
+        ctx.wrap_bio = counting_wrap_bio
+        return ctx

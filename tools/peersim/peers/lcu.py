@@ -5,7 +5,9 @@ LeagueClientUx.exe whose command line carries --app-port= and
 real client under Wine.
 
 Its champion select comes from a scenario file (--lcu-scenario) and changes
-with the two PATCHes the program sends. Control calls (POST /peer?peer=lcu)
+with the two PATCHes the program sends. The event stream on the same port
+(lcu_events.py) plays scripted steps to the program; the rune pages are a
+stateful store (lcu_perks.py). Control calls (POST /peer?peer=lcu)
 read and set that state and make the client exit, start and restart; see
 docs/peersim.md.
 """
@@ -18,10 +20,14 @@ import re
 import secrets
 import subprocess
 import sys
+import urllib.parse
 
-from core.certs import CertAuthority
+from core.certs import CertAuthority, CountingAuthority
 from core.http11 import Response
 from core.peer import ControlError, Peer, route
+
+from .lcu_events import EventStream
+from .lcu_perks import PERK_STATE, PerkStore
 
 # Under Wine the client's first argument is its Windows path.
 WINDOWS_PATH = "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe"
@@ -30,7 +36,20 @@ WINDOWS_PATH = "C:\\Riot Games\\League of Legends\\LeagueClientUx.exe"
 FACE_CODE = "import sys; sys.stdin.buffer.read()"
 FACE_EXIT_WAIT_S = 5
 
-STATE_KEYS = ("phase", "gameflowSession", "session", "pickable", "regionLocale", "platformId")
+STATE_KEYS = ("phase", "gameflowSession", "session", "pickable", "regionLocale", "platformId",
+              "currentSummoner", "summoners") + tuple(PERK_STATE)
+
+
+def _summoner(puuid, game_name, tag_line, summoner_id, level, icon):
+    """A summoner in the client's own shape (more members than the program reads)."""
+    return {"accountId": summoner_id, "displayName": game_name, "gameName": game_name, "internalName": game_name,
+            "nameChangeFlag": False, "percentCompleteForNextLevel": 42, "privacy": "PUBLIC",
+            "profileIconId": icon, "puuid": puuid, "rerollPoints": {"currentPoints": 0, "maxRolls": 2},
+            "summonerId": summoner_id, "summonerLevel": level, "tagLine": tag_line, "unnamed": False,
+            "xpSinceLastLevel": 512, "xpUntilNextLevel": 2496}
+
+
+LOGGED_IN = _summoner("6f1c2b1e-8d4a-5f3e-9a7b-2c5d8e1f4a60", "Blue Heron", "EUW", 3021458761234567, 187, 29)
 
 DEFAULT_STATE = {
     "phase": "None",
@@ -40,7 +59,18 @@ DEFAULT_STATE = {
     "pickable": [],
     "regionLocale": {"locale": "en_GB", "region": "EUW", "webLanguage": "en", "webRegion": "euw"},
     "platformId": "EUW1",
+    # The player logged in (null: nobody yet, the endpoint answers 404), and
+    # everyone the alias lookup and the summoner by puuid know.
+    "currentSummoner": LOGGED_IN,
+    "summoners": [
+        LOGGED_IN,
+        _summoner("0b7e9d24-31c6-5a8f-b2d0-7e4f6a9c1d35", "J\u00f6hn D\u00f8e", "\u30c6\u30b9\u30c8\u5929",
+                  2987001234567890, 740, 4649),
+    ],
+    **PERK_STATE,
 }
+
+SUMMONER_BY_PUUID = "/lol-summoner/v2/summoners/puuid/"
 
 ACTION_PATH = "/lol-champ-select/v1/session/actions/"
 
@@ -61,30 +91,6 @@ def _state_from(spec, base):
     return out
 
 
-class _CountingAuthority:
-    """A CA whose server contexts count the TLS connections begun on them
-    (asyncio wraps each accepted socket with wrap_bio before its handshake),
-    so tests and benchmarks can see connection reuse."""
-
-    def __init__(self, inner, peer):
-        self._inner = inner
-        self._peer = peer
-
-    def __getattr__(self, name):
-        return getattr(self._inner, name)
-
-    def server_context(self, ips=("127.0.0.1",), dns=("localhost",)):
-        ctx = self._inner.server_context(ips, dns)
-        wrap_bio, peer = ctx.wrap_bio, self._peer
-
-        def counting_wrap_bio(*args, **kwargs):
-            peer.handshakes += 1
-            return wrap_bio(*args, **kwargs)
-
-        ctx.wrap_bio = counting_wrap_bio
-        return ctx
-
-
 def _end(face):
     if face is None:
         return
@@ -96,7 +102,7 @@ def _end(face):
         face.wait()
 
 
-class LeagueClient(Peer):
+class LeagueClient(EventStream, PerkStore, Peer):
     name = "lcu"
 
     @classmethod
@@ -128,7 +134,7 @@ class LeagueClient(Peer):
     def authority(self, default):
         if self.args.lcu_ca_cert:
             default = CertAuthority.load(self.args.lcu_ca_cert, self.args.lcu_ca_key, self.tmpdir)
-        return _CountingAuthority(default, self)
+        return CountingAuthority(default, self)
 
     # ---- life ----
 
@@ -186,7 +192,14 @@ class LeagueClient(Peer):
             return self._describe()
         if action in ("start", "restart"):
             return await self._restart(action, body)
+        if action.startswith("ws_"):
+            answer = await self.ws_control(action, body)
+            if answer is not None:
+                return answer
         raise ControlError("unknown action %s" % action)
+
+    def _ws_state_from(self, spec):
+        return _state_from(spec, self.state)
 
     async def _restart(self, action, body):
         if action == "start" and self.running:
@@ -262,6 +275,32 @@ class LeagueClient(Peer):
     @route("GET", "/lol-platform-config/v1/namespaces/LoginDataPacket/platformId")
     def platform_id(self, request):
         return Response.json(self.state["platformId"])
+
+    @route("GET", "/lol-summoner/v1/current-summoner")
+    def current_summoner(self, request):
+        if self.state["currentSummoner"] is None:
+            return _rpc_error(404, "You are not logged in.")
+        return Response.json(self.state["currentSummoner"])
+
+    @route("GET", "/lol-summoner/v1/alias/lookup")
+    def alias_lookup(self, request):
+        params = request.params()
+        if "gameName" not in params or "tagLine" not in params:
+            return _rpc_error(400, "gameName and tagLine are required")
+        want = (params["gameName"].casefold(), params["tagLine"].casefold())
+        for s in self.state["summoners"]:
+            if (s.get("gameName", "").casefold(), s.get("tagLine", "").casefold()) == want:
+                return Response.json({"alias": {"gameName": s.get("gameName"), "tagLine": s.get("tagLine")},
+                                      "puuid": s.get("puuid")})
+        return _rpc_error(404, "Alias not found")
+
+    @route("GET", SUMMONER_BY_PUUID, prefix=True)
+    def summoner_by_puuid(self, request):
+        puuid = urllib.parse.unquote(request.path[len(SUMMONER_BY_PUUID):])
+        for s in self.state["summoners"]:
+            if s.get("puuid") == puuid:
+                return Response.json(s)
+        return _rpc_error(404, "Summoner not found")
 
     def _patch_body(self, request):
         try:

@@ -22,6 +22,7 @@ import json
 import os
 import urllib.parse
 
+from core.certs import CountingAuthority
 from core.http11 import Response
 from core.peer import Peer, route
 
@@ -41,31 +42,6 @@ def _text(status, text):
     return Response(status, [("Content-Type", "text/plain; charset=utf-8")], text.encode("utf-8"))
 
 
-class _CountingAuthority:
-    """The run's CA, with every server context it makes counting the TLS
-    connections that begin on it (asyncio wraps each accepted socket with
-    wrap_bio before its handshake)."""
-
-    def __init__(self, inner, peer):
-        self._inner = inner
-        self._peer = peer
-
-    def __getattr__(self, name):
-        return getattr(self._inner, name)
-
-    def server_context(self, ips=("127.0.0.1",), dns=("localhost",)):
-        ctx = self._inner.server_context(ips, dns)
-        wrap_bio = ctx.wrap_bio
-        peer = self._peer
-
-        def counting_wrap_bio(*args, **kwargs):
-            peer.handshakes += 1
-            return wrap_bio(*args, **kwargs)
-
-        ctx.wrap_bio = counting_wrap_bio
-        return ctx
-
-
 class StatsRelay(Peer):
     name = "stats_relay"
 
@@ -83,7 +59,7 @@ class StatsRelay(Peer):
         self.docs = {n: _load(n) for n in ("tierlist", "champion", "build", "counters", "opponent_build", "synergy")}
 
     def authority(self, default):
-        return _CountingAuthority(default, self)
+        return CountingAuthority(default, self)
 
     # ---- helpers ----
 

@@ -1,0 +1,121 @@
+#pragma once
+// Rune pages: the program keeps one page of its own in the League client
+// (named "QUILLMERE ..." by the page, and editable) and rewrites it on every
+// apply instead of adding pages; it creates one only when none exists and a
+// slot is free, and never deletes a page.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/record.hpp"
+#include "lib/commands.hpp"
+
+namespace qm {
+
+// The command's "args": the page to write, passed to the client unchanged.
+struct ApplyRunePageArgs {
+  std::string name;
+  std::int32_t primaryStyleId = 0;
+  std::int32_t subStyleId = 0;
+  std::vector<std::int32_t> selectedPerkIds;
+};
+
+// One rune page as the League client lists it.
+struct PerkPage {
+  std::int64_t id = 0;
+  std::string name;
+  std::int32_t primaryStyleId = 0;
+  std::int32_t subStyleId = 0;
+  std::vector<std::int32_t> selectedPerkIds;
+  bool current = false;
+  bool isDeletable = false;
+  bool isEditable = false;
+};
+
+struct PerkInventory {
+  std::int32_t ownedPageCount = 0;
+  bool canAddCustomPage = false;
+};
+
+enum class ApplyRunePageStatus { created, edited, skipped, nofreeslot };
+std::string_view status_text(ApplyRunePageStatus status);
+
+struct ApplyRunePageResult {
+  std::optional<std::int64_t> pageId;  // none for nofreeslot
+  ApplyRunePageStatus status = ApplyRunePageStatus::nofreeslot;
+};
+Json apply_rune_page_result_json(const ApplyRunePageResult& result);
+
+// SipHash-1-3 with zero keys over the two style ids, the number of perks and
+// the perks, little-endian. The name is not part of it.
+std::uint64_t rune_selection_fingerprint(const ApplyRunePageArgs& args);
+// SipHash-c-d over `bytes` with the keys k0, k1 (exposed for its test vectors).
+std::uint64_t siphash(int c_rounds, int d_rounds, std::uint64_t k0, std::uint64_t k1, std::string_view bytes);
+
+// What is sent to create or rewrite a page: name, primaryStyleId,
+// selectedPerkIds, subStyleId, in that order.
+Json rune_page_body(const ApplyRunePageArgs& args);
+
+inline constexpr std::string_view own_rune_page_prefix = "QUILLMERE";
+
+// The first editable page whose name begins with the prefix, or none.
+const PerkPage* find_own_rune_page(const std::vector<PerkPage>& pages);
+
+// The page and runes this process last wrote and selected.
+struct LastAppliedRunePage {
+  std::int64_t page_id = 0;
+  std::uint64_t fingerprint = 0;
+  bool operator==(const LastAppliedRunePage&) const = default;
+};
+
+// Whether the own page may be selected without writing it: memory says it is
+// the page last written with these runes, and the list just read shows that
+// it still holds them (styles and perks in order). A page changed by hand, or
+// another account's page that happens to have the remembered id, is rewritten.
+bool own_page_already_applied(const PerkPage& own, const ApplyRunePageArgs& args, std::uint64_t fingerprint,
+                              const std::optional<LastAppliedRunePage>& last);
+
+// The process-wide memory (under its own plain mutex).
+std::optional<LastAppliedRunePage> last_applied_rune_page();
+void remember_applied_rune_page(LastAppliedRunePage page);
+
+class LcuState;
+
+// Writes the page and makes it current; the outcome's JSON or an error text,
+// reported (but "LCU not connected") with the scope "lcu_apply_rune_page".
+rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, ApplyRunePageArgs args);
+
+// `lcu_apply_rune_page`.
+void register_perks_commands(CommandTable& table);
+
+}  // namespace qm
+
+template <>
+struct qm::json::Record<qm::ApplyRunePageArgs> {
+  using A = ApplyRunePageArgs;
+  static constexpr std::string_view name = "ApplyRunePageArgs";
+  static constexpr auto fields =
+      std::make_tuple(required("name", &A::name), required("primaryStyleId", &A::primaryStyleId),
+                      required("subStyleId", &A::subStyleId), required("selectedPerkIds", &A::selectedPerkIds));
+};
+
+template <>
+struct qm::json::Record<qm::PerkPage> {
+  using P = PerkPage;
+  static constexpr std::string_view name = "PerkPage";
+  static constexpr auto fields = std::make_tuple(
+      required("id", &P::id), required("name", &P::name), required("primaryStyleId", &P::primaryStyleId),
+      required("subStyleId", &P::subStyleId), required("selectedPerkIds", &P::selectedPerkIds),
+      defaulted("current", &P::current), defaulted("isDeletable", &P::isDeletable),
+      defaulted("isEditable", &P::isEditable));
+};
+
+template <>
+struct qm::json::Record<qm::PerkInventory> {
+  using I = PerkInventory;
+  static constexpr std::string_view name = "PerkInventory";
+  static constexpr auto fields = std::make_tuple(defaulted("ownedPageCount", &I::ownedPageCount),
+                                                 defaulted("canAddCustomPage", &I::canAddCustomPage));
+};

@@ -1,0 +1,154 @@
+#include "commands/riot/relay_client.hpp"
+
+#include <unicode/ucasemap.h>
+#include <unicode/utypes.h>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "lib/url.hpp"
+
+namespace qm::riot {
+namespace {
+
+// The client that carries the key: the shared client's trust and time-outs
+// (connect 10 s, a stalled transfer ends after 30 s; see net::ClientOptions)
+// but no redirect to another origin, so the Authorization header can never
+// follow a Location to a host that is not the relay. One per shared client,
+// made on first use and kept for the life of the process (never destroyed:
+// the process ends with _Exit while transfers may still run).
+const net::HttpClient& keyed_client(const net::HttpClient& shared) {
+  if (shared.options().redirects == net::Redirects::same_origin_only) return shared;
+  using Pair = std::pair<net::HttpClient, net::HttpClient>;
+  static auto* made = new std::list<Pair>();
+  static auto* mutex = new std::mutex();
+  std::lock_guard lock(*mutex);
+  for (const auto& [source, keyed] : *made) {
+    // The copy in `source` keeps the shared state alive, so its address
+    // cannot be taken over by another client.
+    if (&source.options() == &shared.options()) return keyed;
+  }
+  net::ClientOptions options = shared.options();
+  options.redirects = net::Redirects::same_origin_only;
+  made->emplace_back(shared, net::HttpClient(std::move(options)));
+  return made->back().second;
+}
+
+// A relay that echoes the key in an error body must not carry it into the
+// page's text (and from there into a report or a screenshot).
+std::string without_key(std::string body, std::string_view key) {
+  constexpr std::string_view marker = "<redacted>";
+  for (auto at = body.find(key); !key.empty() && at != std::string::npos; at = body.find(key, at + marker.size())) {
+    body.replace(at, key.size(), marker);
+  }
+  return body;
+}
+
+std::string status_text(long status, const std::string& body) {
+  switch (status) {
+    case 401:
+    case 403:
+      return "proxy auth failed (check PROXY_API_KEY)";
+    case 404:
+      return "not found";
+    case 429:
+      return "rate limited \xE2\x80\x94 try again shortly";
+    case 502:
+    case 503:
+    case 504:
+      return "proxy upstream error (" + std::to_string(status) + "): " + body;
+    default:
+      return "proxy error (" + std::to_string(status) + "): " + body;
+  }
+}
+
+std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace
+
+rt::Task<Result<std::string>> proxy_get(const ProxyConfig& proxy, const net::HttpClient& http, std::string path) {
+  if (!proxy.configured()) co_return err(player_service_not_configured);
+  net::Headers headers;
+  headers.emplace_back("Authorization", "Bearer " + proxy.api_key);
+  net::Request request("GET", proxy.base_url + path, std::move(headers));
+  const net::HttpClient& client = keyed_client(http);
+  auto sent = co_await client.send(std::move(request));
+  if (!sent) co_return std::move(sent).take_error();
+  const net::Response& response = *sent;
+  if (response.status >= 200 && response.status <= 299) {
+    if (response.body_error) co_return err(*response.body_error);
+    co_return response.text();
+  }
+  // The body of a refused request is read too; when it cannot be, the
+  // templates end with an empty body part.
+  std::string body = response.body_error ? std::string() : without_key(response.text(), proxy.api_key);
+  co_return err(status_text(response.status, body));
+}
+
+rt::Task<Result<RiotAccount>> find_riot_account(const ProxyConfig& proxy, const net::HttpClient& http,
+                                                std::string game_name, std::string tag_line) {
+  std::string name_segment = encode_url_component(game_name);
+  std::string tag_segment = encode_url_component(tag_line);
+  for (const std::string* segment : {&name_segment, &tag_segment}) {
+    if (auto problem = segment_problem(*segment)) co_return err("Riot ID refused: " + *problem);
+  }
+  std::string path = "/v1/account/by-riot-id/" + name_segment + "/" + tag_segment;
+  auto account = co_await proxy_get_json<RiotAccount>(proxy, http, std::move(path));
+  if (!account && account.error() == "not found") {
+    co_return err("Player " + game_name + "#" + tag_line + " not found");
+  }
+  co_return std::move(account);
+}
+
+std::string region_upper(std::string_view region) {
+  if (region.empty()) return std::string();
+  UErrorCode status = U_ZERO_ERROR;
+  // "" is ICU's root locale: no Turkish or Lithuanian special rules, whatever
+  // the process or user locale says.
+  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
+  if (U_FAILURE(status) || !map) return ascii_upper(region);
+  std::string out(region.size() + 8, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    status = U_ZERO_ERROR;
+    int32_t n = ucasemap_utf8ToUpper(map.get(), out.data(), static_cast<int32_t>(out.size()), region.data(),
+                                     static_cast<int32_t>(region.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(n), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) break;
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+  }
+  return ascii_upper(region);
+}
+
+std::string region_segment(std::string_view region) { return encode_url_component(region_upper(region)); }
+
+bool str_contains_not_found(std::string_view text) { return text.find("not found") != std::string_view::npos; }
+
+std::optional<std::string> segment_problem(std::string_view encoded) {
+  if (encoded.empty() || encoded == "." || encoded == "..") {
+    return std::string("an empty, \".\" or \"..\" path segment is refused");
+  }
+  return std::nullopt;
+}
+
+std::string relay_report_text(std::string_view error) {
+  for (std::string_view prefix : {std::string_view("proxy error ("), std::string_view("proxy upstream error (")}) {
+    if (error.substr(0, prefix.size()) != prefix) continue;
+    auto close = error.find("): ", prefix.size());
+    if (close != std::string_view::npos) return std::string(error.substr(0, close + 1));
+  }
+  return std::string(error);
+}
+
+}  // namespace qm::riot

@@ -1,0 +1,207 @@
+// A scripted champion select through the whole program: the simulated client
+// plays its event stream to quillmere-headless, which finds the client by
+// itself; the page's view is the exact sequence of "champ-select:update"
+// lines, with the idle snapshot when the client restarts and when it goes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "commands/lcu_ws/snapshot.hpp"
+#include "lcu/lcu_support.hpp"
+
+namespace qm {
+namespace {
+
+using namespace std::chrono_literals;
+
+class Host {
+ public:
+  explicit Host(std::map<std::string, std::string> env) : child_({QM_HEADLESS_BIN}, std::move(env)) {}
+
+  Json call(const std::string& cmd, Json args = Json::object()) {
+    const int id = ++ids_;
+    child_.write_line(json::dump(Json{{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}));
+    for (;;) {
+      auto line = next(20s);
+      if (!line) throw std::runtime_error("no answer to " + cmd);
+      auto j = json::parse(*line);
+      if (j && j->is_object() && j->contains("id") && (*j)["id"] == id) return *j;
+    }
+  }
+
+  // The next line that starts with `prefix`, or nothing within the limit.
+  std::optional<std::string> next_with(const std::string& prefix, std::chrono::milliseconds limit = 20s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      for (; seen_ < lines_.size(); ++seen_) {
+        if (lines_[seen_].starts_with(prefix)) return lines_[seen_++];
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !next(left)) return std::nullopt;
+    }
+  }
+
+  // The payload of the next champion-select update.
+  std::string next_update(std::chrono::milliseconds limit = 20s) {
+    auto line = next_with(R"({"event":"champ-select:update","payload":)", limit);
+    if (!line) return "<none>";
+    return json::dump((*json::parse(*line))["payload"]);
+  }
+
+  std::vector<std::string> finish() {
+    child_.close_stdin();
+    while (next(20s)) {
+    }
+    child_.wait();
+    return lines_;
+  }
+  std::string stderr_text() { return child_.stderr_text(); }
+
+ private:
+  std::optional<std::string> next(std::chrono::milliseconds limit) {
+    auto line = child_.read_line(limit);
+    if (line) lines_.push_back(*line);
+    return line;
+  }
+
+  test::Child child_;
+  int ids_ = 0;
+  std::vector<std::string> lines_;
+  std::size_t seen_ = 0;
+};
+
+// The idle snapshot with members replaced, as the page receives it.
+std::string snapshot(const Json& members) {
+  Json j = champ_select_snapshot_json(ChampSelectSnapshot{});
+  for (const auto& [k, v] : members.items()) {
+    if (!j.contains(k)) throw std::runtime_error("no snapshot member " + k);
+    j[k] = v;
+  }
+  return json::dump(j);
+}
+
+void wait_synchronised(test::LcuPeer& peer) {
+  Json w = peer.call({{"action", "ws_wait"}, {"timeout_ms", 15000}});
+  ASSERT_EQ(w["synchronised"], true) << json::dump(w);
+}
+
+void play(test::LcuPeer& peer, const std::string& name) {
+  Json r = peer.call({{"action", "ws_play"}});
+  ASSERT_EQ(r["played"], Json::array({name}));
+}
+
+TEST(ChampSelectHeadless, AScriptedChampionSelectReachesThePageInOrder) {
+  test::CliRoot root;
+  test::LcuPeer peer(root, {"--lcu-process", "--peer", "analytics"});
+  test::TempDir home;
+  Json settings = {{"lcu_root_certificate", root.pem()},
+                   {"analytics_host", peer.sim().url("analytics")},
+                   {"analytics_project_key", "phc_lcu_ws_headless"},
+                   {"extra_ca_certificate", peer.sim().ca_pem()}};
+  std::ofstream(home.path() / "settings.json") << json::dump(settings);
+  Host host({{"XDG_DATA_HOME", home.path().string()},
+             {"QUILLMERE_SETTINGS", (home.path() / "settings.json").string()}});
+  ASSERT_EQ(host.call("telemetry_set_install_id", {{"id", "lcu-ws-headless-test"}})["ok"], true);
+  peer.call({{"action", "ws_script"}, {"file", test::scenario("lcu-ws-champ-select.json")}});
+
+  ASSERT_TRUE(host.next_with("LCU detected \u2014 port: " + std::to_string(peer.port())));
+  // The client is idle: the stream's start publishes nothing.
+  wait_synchronised(peer);
+
+  const Json entered = {{"phase", "ChampSelect"}, {"queueId", 400}, {"gameMode", "CLASSIC"}, {"localCellId", 1},
+                        {"canHoverChampion", true}, {"assignedPosition", "jungle"}, {"spell1Id", 11},
+                        {"spell2Id", 4}, {"pickableChampionIds", {1, 64, 103, 157, 266}}};
+  auto with = [](Json base, const Json& more) {
+    for (const auto& [k, v] : more.items()) base[k] = v;
+    return base;
+  };
+  const Json hovered = with(entered, {{"championPickIntent", 64}});
+  const Json banned = with(hovered, {{"bannedChampionIds", {157, 266}}, {"myTeamBans", {266}},
+                                     {"theirTeamBans", {157}}, {"unavailableChampionIds", {157, 266}}});
+  const Json picked = with(banned, {{"enemyPicks", {{{"cellId", 2}, {"championId", 103}, {"assignedPosition", ""}}}},
+                                    {"allyPicks", {{{"cellId", 0}, {"championId", 1}, {"assignedPosition", "top"}}}},
+                                    {"unavailableChampionIds", {1, 103, 157, 266}}});
+  const Json locked = with(picked, {{"championId", 64}, {"championPickIntent", 0}, {"canHoverChampion", false},
+                                    {"pickLockedIn", true}});
+
+  play(peer, "enter");
+  EXPECT_EQ(host.next_update(), snapshot(entered));
+  play(peer, "hover");
+  EXPECT_EQ(host.next_update(), snapshot(hovered));
+
+  // A Close frame ends the session; the next one starts over from the client.
+  play(peer, "close");
+  EXPECT_EQ(host.next_update(), snapshot(hovered));
+  wait_synchronised(peer);
+
+  // Frames that change nothing send nothing: the next update is the bans'.
+  play(peer, "noise");
+  play(peer, "bans");
+  EXPECT_EQ(host.next_update(), snapshot(banned));
+  play(peer, "picks");
+  EXPECT_EQ(host.next_update(), snapshot(picked));
+  play(peer, "lock-in");
+  EXPECT_EQ(host.next_update(), snapshot(locked));
+  EXPECT_EQ(json::dump(host.call("lcu_get_champ_select_snapshot")["value"]), snapshot(locked));
+  play(peer, "game start");
+  EXPECT_EQ(host.next_update(), snapshot(with(locked, {{"phase", "GameStart"}})));
+  play(peer, "leave");
+  EXPECT_EQ(host.next_update(), snapshot(Json::object()));
+
+  // Back into champion select, then the client restarts: the page is told the
+  // idle snapshot at once, and the new stream brings the select back.
+  peer.call({{"action", "ws_script"}, {"file", test::scenario("lcu-ws-champ-select.json")}});
+  play(peer, "enter");
+  EXPECT_EQ(host.next_update(), snapshot(entered));
+  peer.call({{"action", "restart"}, {"port", "new"}, {"token", test::fresh_token()}});
+  ASSERT_TRUE(host.next_with("LCU restarted \u2014 port: " + std::to_string(peer.port())));
+  EXPECT_EQ(host.next_update(), snapshot(Json::object()));
+  EXPECT_EQ(host.next_update(), snapshot(entered));
+
+  // The client goes away: the idle snapshot, then "lcu-status" false.
+  peer.call({{"action", "exit"}});
+  ASSERT_TRUE(host.next_with("LCU disconnected"));
+  EXPECT_EQ(host.next_update(), snapshot(Json::object()));
+  EXPECT_TRUE(host.next_with(R"({"event":"lcu-status","payload":false})", 5s));
+  EXPECT_EQ(json::dump(host.call("lcu_get_champ_select_snapshot")["value"]), snapshot(Json::object()));
+
+  auto lines = host.finish();
+  std::string updates;
+  int count = 0;
+  for (const auto& l : lines) {
+    if (l.starts_with(R"({"event":"champ-select:update")") || l.starts_with("LCU ")) updates += l.substr(0, 160) + "\n";
+    count += l.starts_with(R"({"event":"champ-select:update")");
+  }
+  EXPECT_EQ(count, 12) << "no update beyond the ones above:\n" << updates;
+
+  const std::string err = host.stderr_text();
+  EXPECT_NE(err.find("LCU WS: ws closed by server; retry in 500ms\n"), std::string::npos) << err;
+
+  // Reports: the frame that was not JSON, at its stage; never the expected
+  // endings of a session.
+  std::vector<Json> ws_reports;
+  for (int i = 0; i < 100 && ws_reports.empty(); ++i) {
+    for (auto& r : peer.sim().requests("analytics")) {
+      auto body = json::parse(r.value("body", ""));
+      if (!body) continue;
+      Json props = body->value("properties", Json::object());
+      if (props.value("scope", "") == "lcu_ws") ws_reports.push_back(props);
+    }
+    if (ws_reports.empty()) std::this_thread::sleep_for(50ms);
+  }
+  bool parse_report = false;
+  for (const auto& p : ws_reports) {
+    const std::string text = json::dump(p);
+    EXPECT_EQ(text.find("ws closed by server"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ws stream ended"), std::string::npos) << text;
+    if (p.value("stage", "") == "parse") {
+      parse_report = true;
+      EXPECT_NE(text.find("malformed JSON at line 1 column 2"), std::string::npos) << text;
+    }
+  }
+  EXPECT_TRUE(parse_report);
+}
+
+}  // namespace
+}  // namespace qm
