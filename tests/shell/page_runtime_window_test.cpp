@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "shell/window_harness.hpp"
+#include "support/peersim.hpp"
 
 namespace qm::test {
 namespace {
@@ -110,6 +111,46 @@ TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSetting
   EXPECT_GT(brightness(pixel(splash, 540, 300)), 200) << pixel(splash, 540, 300);
   EXPECT_LT(brightness(pixel(root, 540, 300)), 0x40) << pixel(root, 540, 300);
   EXPECT_LT(brightness(pixel(root, 4, 40)), 0x40);
+}
+
+TEST(PageRuntime, WithTheSimulatedClientSavesTheAccountAndFollowsChampionSelect) {
+  Peersim sim({"--peer", "lcu", "--quiet", "--lcu-process", "--lcu-scenario",
+               std::string(QM_SOURCE_DIR) + "/tools/peersim/scenarios/lcu-champ-select.json"});
+  const auto home = make_temp_dir("page-lcu");
+  write_file(home / "settings.json", json::dump(Json{{"lcu_root_certificate", sim.ca_pem()}}));
+  Window::Config cfg;
+  cfg.env = {{"QUILLMERE_SETTINGS", (home / "settings.json").string()}};
+  Window w(cfg);
+
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected ?? null", "true", 15s));
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.champSelectPhase ?? null", "ChampSelect", 15s));
+
+  // The account sync saves the logged-in player under the client's platform
+  // id and makes it current, through the store plug-in.
+  const fs::path accounts = w.app_data() / "accounts.json";
+  std::optional<Json> saved;
+  for (int i = 0; i < 150; ++i) {
+    auto parsed = json::parse(read_file(accounts));
+    if (parsed && parsed->contains("currentPuuid")) {
+      saved = std::move(parsed).value();
+      break;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(saved) << read_file(accounts);
+  const std::string puuid = "6f1c2b1e-8d4a-5f3e-9a7b-2c5d8e1f4a60";
+  EXPECT_EQ((*saved)["currentPuuid"], puuid);
+  ASSERT_EQ((*saved)["accounts"].size(), 1u) << json::dump(*saved);
+  Json account = (*saved)["accounts"][0];
+  EXPECT_TRUE(account["lastSeenAt"].is_number_integer());
+  account.erase("lastSeenAt");
+  EXPECT_EQ(plain(account), plain(Json{{"puuid", puuid},
+                                       {"gameName", "Blue Heron"},
+                                       {"tagLine", "EUW"},
+                                       {"region", "EUW1"},
+                                       {"profileIconId", 29},
+                                       {"summonerLevel", 187}}));
+  fs::remove_all(home);
 }
 
 TEST(PageRuntime, GetsTheAnalyticsRelayOnlyWhenOneIsConfigured) {
