@@ -221,10 +221,16 @@ TEST_F(DdAssets, VersionedImagesGoWithTheVersionAndAnOvertakenDownloadIsDropped)
   ASSERT_TRUE(ok(h.call("dd_get_asset", splash)));
 
   // A download under 15.12.1 still on its way when the version moves on.
-  sim->script({{"peer", "ddragon"}, {"path", "/cdn/15.12.1/img/item/1001.png"}, {"delay_ms", 1500}});
+  sim->script({{"peer", "ddragon"}, {"path", "/cdn/15.12.1/img/item/1001.png"}, {"delay_ms", 3000}});
   sim->script({{"peer", "ddragon"}, {"path", "/api/versions.json"}, {"json", {"15.13.1", "15.12.1"}}});
-  auto answers = h.calls({{"dd_get_asset", asset({{"type", "ItemIcon"}, {"item_id", 1001}})},
-                          {"dd_check_update", Json::object()}});
+  const long download = h.send("dd_get_asset", asset({{"type", "ItemIcon"}, {"item_id", 1001}}));
+  // The download has begun (the simulated host logs a request on arrival)
+  // before the version moves on.
+  for (int i = 0; i < 200 && requests("ddragon", "/cdn/15.12.1/img/item/1001.png") == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const long check = h.send("dd_check_update");
+  auto answers = h.collect({download, check});
   EXPECT_EQ(answers[1]["value"], true);
   ASSERT_FALSE(ok(answers[0]));
   EXPECT_EQ(error_of(answers[0]).rfind("Asset write dropped: ", 0), 0u) << error_of(answers[0]);

@@ -235,7 +235,6 @@ class Headless {
 
   // Sends every command at once, then collects the answers in request order.
   std::vector<Json> calls(const std::vector<std::pair<std::string, Json>>& requests) {
-    std::map<long, Json> got;
     std::vector<long> ids;
     std::string batch;
     for (const auto& [cmd, args] : requests) {
@@ -244,6 +243,19 @@ class Headless {
       batch += json::dump(req) + "\n";
     }
     child_->write(batch);
+    return collect(ids);
+  }
+
+  // Sends one command without waiting; `collect` takes its answer later.
+  long send(const std::string& cmd, Json args = Json::object()) {
+    Json req = {{"id", next_id_}, {"cmd", cmd}, {"args", std::move(args)}};
+    child_->write_line(json::dump(req));
+    return next_id_++;
+  }
+
+  // The answers to the given ids, in that order.
+  std::vector<Json> collect(const std::vector<long>& ids) {
+    std::map<long, Json> got;
     while (got.size() < ids.size()) {
       auto line = child_->read_line(std::chrono::seconds(60));
       if (!line) break;
