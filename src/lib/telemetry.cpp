@@ -250,6 +250,15 @@ void register_shell_commands(CommandTable& t) {
     set_install_id(a.get<std::string>("id"));
     return nullptr;
   });
+  // The page's own analytics client sends to the same relay under the same
+  // project. Both are public by nature (the page sends them with every event
+  // and the security policy names the relay), so this is the one exception to
+  // keeping addresses from the page; the relay keys never leave the back end.
+  t.add_sync("telemetry_get_page_config", [](Args&) -> Json {
+    const Settings& s = settings();
+    if (s.analytics_host.empty() || s.analytics_project_key.empty()) return nullptr;
+    return Json{{"host", s.analytics_host}, {"projectKey", s.analytics_project_key}};
+  });
   t.add_sync("debug_set_channel", [](Args& a) -> Json {
     auto channel = a.get<std::string>("channel");
     auto enabled = a.get<bool>("enabled");

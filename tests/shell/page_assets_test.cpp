@@ -87,7 +87,7 @@ TEST(AppScheme, PathsFallBackToTheStartPageWithThePolicyOnHtml) {
                         "style-src 'self' 'unsafe-inline'"}) {
     EXPECT_NE(policy.find(d), std::string::npos) << d;
   }
-  EXPECT_TRUE(std::regex_search(policy, std::regex("script-src 'self' 'sha256-[^']+'(;|$)"))) << policy;
+  EXPECT_TRUE(std::regex_search(policy, std::regex("script-src 'self'( 'sha256-[^']+')+(;|$)"))) << policy;
   EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos);
   EXPECT_EQ(policy.find("nonce"), std::string::npos);
 }

@@ -106,16 +106,18 @@ class RenameWatch {
   int count_ = 0;
 };
 
+// The window tests use a file of their own: the page keeps "settings.json"
+// and "accounts.json" itself.
 TEST(StorePlugin, TwoQuickChangesGiveOneWriteAndCloseFlushesTheLast) {
   Window w;
   const auto dir = w.app_data();
   RenameWatch watch(dir);
-  Json load = w.call("plugin:store|load", {{"path", "settings.json"}, {"options", {{"defaults", Json::object()}}}});
+  Json load = w.call("plugin:store|load", {{"path", "probe.json"}, {"options", {{"defaults", Json::object()}}}});
   ASSERT_EQ(load["ok"], true) << load;
   const Json rid = load["value"];
   // The same file gives the same store.
-  EXPECT_EQ(w.call("plugin:store|load", {{"path", "settings.json"}})["value"], rid);
-  EXPECT_EQ(w.call("plugin:store|get_store", {{"path", "settings.json"}})["value"], rid);
+  EXPECT_EQ(w.call("plugin:store|load", {{"path", "probe.json"}})["value"], rid);
+  EXPECT_EQ(w.call("plugin:store|get_store", {{"path", "probe.json"}})["value"], rid);
 
   // Both changes within one page task, so well inside 100 ms of each other.
   Json r = w.exec_async(std::string(R"js(
@@ -137,11 +139,11 @@ TEST(StorePlugin, TwoQuickChangesGiveOneWriteAndCloseFlushesTheLast) {
                         Json::array({rid}));
   ASSERT_EQ(r.size(), 2u);
   std::this_thread::sleep_for(600ms);
-  EXPECT_EQ(watch.renamed_to("settings.json"), 1);
-  EXPECT_EQ(plain(json::parse(read_file(dir / "settings.json")).value()),
+  EXPECT_EQ(watch.renamed_to("probe.json"), 1);
+  EXPECT_EQ(plain(json::parse(read_file(dir / "probe.json")).value()),
             plain(Json{{"autoImport", {{"enabled", true}, {"tier", "gold"}}}}));
   struct stat st {};
-  ASSERT_EQ(::stat((dir / "settings.json").c_str(), &st), 0);
+  ASSERT_EQ(::stat((dir / "probe.json").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   // The read side answers what was set.
@@ -157,7 +159,7 @@ TEST(StorePlugin, TwoQuickChangesGiveOneWriteAndCloseFlushesTheLast) {
   } catch (const std::exception&) {
   }
   EXPECT_EQ(w.process().wait_for(10s), 0);
-  EXPECT_EQ(json::parse(read_file(dir / "settings.json")).value()["last"], 7);
+  EXPECT_EQ(json::parse(read_file(dir / "probe.json")).value()["last"], 7);
 }
 
 TEST(StorePlugin, RefusesNamesThatLeaveTheDataFolder) {
@@ -173,30 +175,30 @@ TEST(StorePlugin, RefusesNamesThatLeaveTheDataFolder) {
 TEST(StorePlugin, ACorruptFileIsMovedAsideAndTheStoreKeepsSaving) {
   const auto data = make_temp_dir("storecorrupt");
   const auto dir = data / "com.varnel.quillmere";
-  write_file(dir / "settings.json", "{\"autoImport\": tru");
+  write_file(dir / "probe.json", "{\"autoImport\": tru");
   Window::Config cfg;
   cfg.data_home = data;
   Window w(cfg);
-  Json load = w.call("plugin:store|load", {{"path", "settings.json"}});
+  Json load = w.call("plugin:store|load", {{"path", "probe.json"}});
   ASSERT_EQ(load["ok"], true) << load;
   EXPECT_EQ(w.call("plugin:store|length", {{"rid", load["value"]}})["value"], 0);
-  EXPECT_NE(w.stderr_text().find("[store] settings.json was not a JSON object; moved it aside to settings.json.corrupt-"),
+  EXPECT_NE(w.stderr_text().find("[store] probe.json was not a JSON object; moved it aside to probe.json.corrupt-"),
             std::string::npos)
       << w.stderr_text();
   bool kept = false;
   for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0) {
+    if (e.path().filename().string().rfind("probe.json.corrupt-", 0) == 0) {
       kept = read_file(e.path()) == "{\"autoImport\": tru";
     }
   }
   EXPECT_TRUE(kept);
   ASSERT_EQ(w.call("plugin:store|set", {{"rid", load["value"]}, {"key", "a"}, {"value", 1}})["ok"], true);
   ASSERT_EQ(w.call("plugin:store|save", {{"rid", load["value"]}})["ok"], true);
-  EXPECT_EQ(read_file(dir / "settings.json"), R"({"a":1})");
+  EXPECT_EQ(read_file(dir / "probe.json"), R"({"a":1})");
   // Letting go of the handle: the rid is gone, the store's file stays.
   EXPECT_EQ(w.call("plugin:resources|close", {{"rid", load["value"]}})["ok"], true);
   EXPECT_EQ(w.call("plugin:store|length", {{"rid", load["value"]}})["ok"], false);
-  EXPECT_EQ(w.call("plugin:store|get_store", {{"path", "settings.json"}})["ok"], true);
+  EXPECT_EQ(w.call("plugin:store|get_store", {{"path", "probe.json"}})["ok"], true);
   fs::remove_all(data);
 }
 

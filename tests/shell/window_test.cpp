@@ -40,23 +40,25 @@ TEST(Window, OpensAt1080x720UndecoratedWithThePageFromMemory) {
   // Motif hints: the "decorations" flag set, with no decorations.
   EXPECT_NE(props.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0"), std::string::npos) << props;
 
-  // The page has painted by now: the placeholder shows the version it asked for.
-  for (int i = 0; i < 50 && w.exec("return document.getElementById('status')?.textContent ?? ''")
-                                    .get<std::string>()
-                                    .find("v0.3.0") == std::string::npos;
+  // The page has painted by now: its root is up and the start-up splash gone.
+  for (int i = 0; i < 100 && w.exec("return !!document.querySelector('[data-app-root]') && "
+                                    "!document.querySelector('[data-splash]')") != true;
        ++i) {
-    std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(50ms);
   }
-  EXPECT_NE(w.exec("return document.getElementById('status').textContent").get<std::string>().find("v0.3.0"),
-            std::string::npos);
+  EXPECT_EQ(w.exec("return document.querySelector('header[data-drag-region]') !== null"), true);
   // Fonts loaded and two frames drawn before the picture is taken.
   w.exec_async("const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => "
                "requestAnimationFrame(() => setTimeout(done, 300))));");
   const std::string shot = std::string(QM_ARTIFACTS) + "/window.png";
   fs::create_directories(QM_ARTIFACTS);
   run_capture(disp + "import -window root " + shot);
-  // The window's corner shows the page's background, 0a0a0a.
-  EXPECT_NE(run_capture("convert " + shot + " -crop 1x1+4+4 txt:-").find("#0A0A0A"), std::string::npos);
+  // The window's corner shows the page's own dark title bar, no longer the
+  // window's colour before the page paints (0a0a0a).
+  const std::string corner = run_capture("convert " + shot + " -crop 1x1+4+4 -format '%[hex:p{0,0}]' info:-");
+  ASSERT_GE(corner.size(), 6u);
+  EXPECT_NE(corner.substr(0, 6), "0A0A0A");
+  for (int c = 0; c < 3; ++c) EXPECT_LT(std::stoi(corner.substr(2 * c, 2), nullptr, 16), 0x40) << corner;
 }
 
 TEST(Window, SecurityPolicyRefusesInlineScriptAndEval) {
@@ -72,7 +74,7 @@ TEST(Window, SecurityPolicyRefusesInlineScriptAndEval) {
   )js");
   EXPECT_EQ(plain(r), plain(Json{{"inline", "refused"}, {"evalResult", "EvalError"}, {"fnResult", "EvalError"}}));
 
-  // The header itself: six directives, the script hash in script-src.
+  // The header itself: six directives, the script hashes in script-src.
   Json csp = w.exec_async(R"js(
     const done = arguments[0];
     fetch("/index.html").then(r => done(r.headers.get("content-security-policy")), e => done(String(e)));
@@ -80,7 +82,7 @@ TEST(Window, SecurityPolicyRefusesInlineScriptAndEval) {
   ASSERT_TRUE(csp.is_string()) << csp;
   const std::string policy = csp.get<std::string>();
   EXPECT_EQ(std::count(policy.begin(), policy.end(), ';'), 5) << policy;
-  EXPECT_TRUE(std::regex_search(policy, std::regex("script-src 'self' 'sha256-[A-Za-z0-9+/]{43}='(;|$)"))) << policy;
+  EXPECT_TRUE(std::regex_search(policy, std::regex("script-src 'self'( 'sha256-[A-Za-z0-9+/]{43}=')+(;|$)"))) << policy;
   EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos);
   EXPECT_EQ(policy.find("ws://localhost:1420"), std::string::npos);
 }
@@ -280,7 +282,10 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
     // The driver loses its browser mid-call.
   }
   EXPECT_EQ(w.process().wait_for(10s), 0);
-  EXPECT_EQ(read_file(w.app_data() / "settings.json"), R"({"beforeRestart":1})");
+  // Beside what the page itself keeps there (its install id).
+  auto written = json::parse(read_file(w.app_data() / "settings.json"));
+  ASSERT_TRUE(written) << read_file(w.app_data() / "settings.json");
+  EXPECT_EQ((*written)["beforeRestart"], 1);
 
   // The new process makes its own first bridge call.
   pid_t second = 0;

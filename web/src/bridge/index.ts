@@ -1,33 +1,36 @@
 // The bridge module: the page's one door to the program. Nothing else in the
 // page knows how calls and events travel.
-import { createShellTransport, type EventHandler, type Transport } from "./transport";
-
 export type { EventHandler, Json, Transport } from "./transport";
 export { createShellTransport } from "./transport";
-
-let transport: Transport | null = null;
-
-function current(): Transport {
-  if (!transport) transport = createShellTransport();
-  return transport;
-}
-
-/** Replaces the transport (tests and the bridge's test double). */
-export function setTransport(t: Transport | null): void {
-  transport = t;
-}
+export { invoke, listen, setTransport } from "./core";
+export { appVersion, openStore, windowControls, type StoreHandle } from "./plugins";
+export type * from "./types";
+export { invokeWithReport } from "./report";
+export {
+  IDLE_SNAPSHOT,
+  champSelectStore,
+  currentChampionId,
+  isInChampSelect,
+  isInMatch,
+  snapshotBuildMode,
+  snapshotPosition,
+  snapshotsEqual,
+  useChampSelect,
+} from "./champSelect";
+export { lcuConnection, useLcuConnected } from "./lcuConnection";
 
 /**
- * Invokes a named command with an object of named arguments. Resolves with the
- * command's JSON result; rejects with the program's error text itself.
+ * The text a screen shows for a failure: the error's message when it has
+ * one, else the value as text, else the fallback.
  */
-export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-  return current().invoke(cmd, args) as Promise<T>;
-}
-
-/** Listens to a program event; resolves with the function that stops listening. */
-export function listen<T = unknown>(event: string, handler: EventHandler<T>): Promise<() => void> {
-  return current().listen(event, handler as EventHandler);
+export function errorMessage(err: unknown, fallback = "Unknown error"): string {
+  if (err && typeof err === "object" && "message" in err) {
+    const m = (err as { message: unknown }).message;
+    if (typeof m === "string" && m !== "") return m;
+  }
+  if (typeof err === "string" && err !== "") return err;
+  if (err !== null && err !== undefined && typeof err !== "object") return String(err);
+  return fallback;
 }
 
 /** The address under which the page may show a local file of the allowed scope. */

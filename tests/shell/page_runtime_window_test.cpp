@@ -1,0 +1,175 @@
+// The page's runtime in the real program under Xvfb: its start, its splash
+// and root, the League client status events, the settings file written
+// through the store plug-in, and the analytics relay handed to the page.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "shell/window_harness.hpp"
+#include "support/peersim.hpp"
+
+namespace qm::test {
+namespace {
+
+// Polls `script` in the page until it returns `expected`.
+bool page_reaches(Window& w, const std::string& script, const Json& expected, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (w.exec(script) == expected) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+std::string screenshot(const std::string& name) {
+  fs::create_directories(QM_ARTIFACTS);
+  const std::string path = std::string(QM_ARTIFACTS) + "/" + name;
+  run_capture("DISPLAY=" + x_server().display() + " import -window root " + path);
+  return path;
+}
+
+// The colour of one pixel as "#RRGGBB".
+std::string pixel(const std::string& image, int x, int y) {
+  std::string out = run_capture("convert " + image + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " -format '%[hex:p{0,0}]' info:-");
+  return "#" + out.substr(0, 6);
+}
+
+int brightness(const std::string& hex) {
+  int r = std::stoi(hex.substr(1, 2), nullptr, 16), g = std::stoi(hex.substr(3, 2), nullptr, 16),
+      b = std::stoi(hex.substr(5, 2), nullptr, 16);
+  return std::max({r, g, b});
+}
+
+TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSettings) {
+  Window w;
+  ASSERT_TRUE(w.wait_for_first_call());
+
+  // The root and its frame: title bar with its drag region, navigation, the
+  // home route's frame.
+  ASSERT_TRUE(page_reaches(w, "return !!document.querySelector('[data-app-root] [data-screen=\"HomePage\"]')", true, 10s));
+  EXPECT_EQ(w.exec("return document.querySelector('header[data-drag-region]') !== null"), true);
+  EXPECT_EQ(w.exec("return [...document.querySelectorAll('nav a')].map(a => a.textContent.trim())"),
+            Json::array({"Tier List", "Settings"}));
+
+  // The install id goes to "settings.json" through the store plug-in and is
+  // saved at once.
+  const fs::path settings = w.app_data() / "settings.json";
+  for (int i = 0; i < 100 && read_file(settings).empty(); ++i) std::this_thread::sleep_for(50ms);
+  auto stored = json::parse(read_file(settings));
+  ASSERT_TRUE(stored) << read_file(settings);
+  ASSERT_TRUE(stored->contains("telemetry.install_id")) << read_file(settings);
+  EXPECT_TRUE(std::regex_match((*stored)["telemetry.install_id"].get<std::string>(),
+                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+
+  // "lcu-status": the watcher pushes it on every pass; the page's connection
+  // flag follows whatever the program says. (Other programs on this machine
+  // may run a simulated League client, so the value itself is not assumed.)
+  w.exec(R"js(
+    window.lcuEvents = [];
+    document.addEventListener("quillmere:event", (e) => {
+      const m = JSON.parse(e.detail);
+      if (m.event === "lcu-status") window.lcuEvents.push(m.payload);
+    });
+  )js");
+  const std::string follows =
+      "const e = window.lcuEvents; return e.length >= arguments[0] && "
+      "document.documentElement.dataset.lcuConnected === String(e[e.length - 1]);";
+  auto follows_after = [&](int events, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (w.exec(follows, Json::array({events})) == true) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(follows_after(1, 5s)) << "a watcher pass within 5 s";
+  const bool seen = w.exec("return window.lcuEvents[window.lcuEvents.length - 1]").get<bool>();
+  // The opposite value, as an event: the flag follows it, then the
+  // watcher's next pass.
+  ASSERT_EQ(w.call("plugin:event|emit", {{"event", "lcu-status"}, {"payload", !seen}})["ok"], true);
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected", seen ? "false" : "true", 2s));
+  const int count = static_cast<int>(w.exec("return window.lcuEvents.length").get<int>());
+  EXPECT_TRUE(follows_after(count + 1, 5s)) << "the watcher's own event";
+  EXPECT_EQ(w.exec("return document.documentElement.dataset.champSelectPhase ?? null"), "None");
+
+  // The splash of a fresh start: shown at once, gone within its longest time.
+  w.exec("location.reload()");
+  ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]')?.dataset.splash ?? null", "in", 5s));
+  const auto shown = std::chrono::steady_clock::now();
+  w.exec_async("const done = arguments[0]; document.fonts.ready.then(() => setTimeout(done, 1000));");
+  const std::string splash = screenshot("page-splash.png");
+  ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]') === null", true, 4s));
+  const auto gone = std::chrono::steady_clock::now() - shown;
+  EXPECT_GE(gone, 1200ms);
+  EXPECT_LE(gone, 3500ms);
+  w.exec_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)));");
+  const std::string root = screenshot("page-root.png");
+
+  // The splash shows the crest in the middle of the window (white chevron),
+  // the root does not; both are painted in the theme's dark colours.
+  EXPECT_GT(brightness(pixel(splash, 540, 300)), 200) << pixel(splash, 540, 300);
+  EXPECT_LT(brightness(pixel(root, 540, 300)), 0x40) << pixel(root, 540, 300);
+  EXPECT_LT(brightness(pixel(root, 4, 40)), 0x40);
+}
+
+TEST(PageRuntime, WithTheSimulatedClientSavesTheAccountAndFollowsChampionSelect) {
+  Peersim sim({"--peer", "lcu", "--quiet", "--lcu-process", "--lcu-scenario",
+               std::string(QM_SOURCE_DIR) + "/tools/peersim/scenarios/lcu-champ-select.json"});
+  const auto home = make_temp_dir("page-lcu");
+  write_file(home / "settings.json", json::dump(Json{{"lcu_root_certificate", sim.ca_pem()}}));
+  Window::Config cfg;
+  cfg.env = {{"QUILLMERE_SETTINGS", (home / "settings.json").string()}};
+  Window w(cfg);
+
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected ?? null", "true", 15s));
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.champSelectPhase ?? null", "ChampSelect", 15s));
+
+  // The account sync saves the logged-in player under the client's platform
+  // id and makes it current, through the store plug-in.
+  const fs::path accounts = w.app_data() / "accounts.json";
+  std::optional<Json> saved;
+  for (int i = 0; i < 150; ++i) {
+    auto parsed = json::parse(read_file(accounts));
+    if (parsed && parsed->contains("currentPuuid")) {
+      saved = std::move(parsed).value();
+      break;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(saved) << read_file(accounts);
+  const std::string puuid = "6f1c2b1e-8d4a-5f3e-9a7b-2c5d8e1f4a60";
+  EXPECT_EQ((*saved)["currentPuuid"], puuid);
+  ASSERT_EQ((*saved)["accounts"].size(), 1u) << json::dump(*saved);
+  Json account = (*saved)["accounts"][0];
+  EXPECT_TRUE(account["lastSeenAt"].is_number_integer());
+  account.erase("lastSeenAt");
+  EXPECT_EQ(plain(account), plain(Json{{"puuid", puuid},
+                                       {"gameName", "Blue Heron"},
+                                       {"tagLine", "EUW"},
+                                       {"region", "EUW1"},
+                                       {"profileIconId", 29},
+                                       {"summonerLevel", 187}}));
+  fs::remove_all(home);
+}
+
+TEST(PageRuntime, GetsTheAnalyticsRelayOnlyWhenOneIsConfigured) {
+  const auto home = make_temp_dir("analytics-config");
+  write_file(home / "settings.json",
+             R"({"analytics_host": "https://127.0.0.1:9", "analytics_project_key": "phc_window_test"})");
+  {
+    Window::Config cfg;
+    cfg.env = {{"QUILLMERE_SETTINGS", (home / "settings.json").string()}};
+    Window w(cfg);
+    EXPECT_EQ(plain(w.call("telemetry_get_page_config")),
+              plain(Json{{"ok", true}, {"value", {{"host", "https://127.0.0.1:9"}, {"projectKey", "phc_window_test"}}}}));
+  }
+  {
+    Window w;
+    EXPECT_EQ(plain(w.call("telemetry_get_page_config")), plain(Json{{"ok", true}, {"value", nullptr}}));
+  }
+  fs::remove_all(home);
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,147 @@
+// The page's analytics in Chromium against the simulated analytics relay:
+// nothing at all leaves without consent, reports leave scrubbed, and the
+// client's own opt-in event comes before the page's next event.
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { champSelectSnapshot } from "../src/bridge/double/fixtures";
+import { AnalyticsRelay, launchChromium, openPage, servePage, waitForCalls, type RelayEvent } from "./support";
+
+let browser: Browser;
+let relay: AnalyticsRelay;
+let server: Awaited<ReturnType<typeof servePage>>;
+const projectKey = "phc_" + "e2eTestKey0123456789".repeat(3).slice(0, 44);
+
+beforeAll(async () => {
+  relay = await AnalyticsRelay.start();
+  browser = await launchChromium();
+  server = await servePage(relay.url);
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  await relay?.stop();
+});
+
+beforeEach(() => relay.clear());
+
+const withConsent = (enabled: boolean) => ({
+  double: {
+    analytics: { host: relay.url, projectKey },
+    files: { "settings.json": { telemetry: { enabled } } },
+  },
+});
+
+// What a user does in the first seconds: the client comes and goes, a match
+// begins, something fails, the screens change.
+async function busyPage(page: Page) {
+  await page.waitForFunction(() => window.__double!.listening("lcu-status") && window.__double!.listening("champ-select:update"));
+  // Events asked for before the client exists are dropped by design, and
+  // errors before the global handlers are installed are not reported.
+  await page.waitForFunction(() => window.__qmTest?.analyticsDone());
+  await page.evaluate((snapshot) => {
+    const d = window.__double!;
+    d.emit("lcu-status", true);
+    d.emit("champ-select:update", snapshot);
+    setTimeout(() => {
+      throw new Error("no profile: Hide on bush#KR1 from 192.168.1.20");
+    });
+    void Promise.reject("lookup failed: 김민수#KR1");
+  }, champSelectSnapshot);
+  await page.click("text=Tier List");
+  await page.waitForFunction(() => window.__qmTest?.canNavigate());
+  await page.evaluate(() => window.__qmTest!.navigate("/summoner-profile/kr/Hide%20on%20bush/KR1" as never));
+}
+
+const names = (events: RelayEvent[]) => events.map((e) => e.event);
+
+describe("with consent off", () => {
+  it("not one request reaches the relay: no events, no reports, no configuration, no code", async () => {
+    const { page, context } = await openPage(browser, server.url, withConsent(false));
+    const calls = await waitForCalls(page, (c) => c.some((x) => x.cmd === "telemetry_set_install_id"));
+    const sent = calls.filter((c) => c.cmd.startsWith("telemetry_set_"));
+    expect(sent.map((c) => [c.cmd, c.args.enabled ?? "id"])).toEqual([
+      ["telemetry_set_enabled", false],
+      ["telemetry_set_install_id", "id"],
+    ]);
+    await busyPage(page);
+    // Longer than the client's batching interval.
+    await page.waitForTimeout(5000);
+    expect(await relay.requests()).toEqual([]);
+    await context.close();
+  });
+});
+
+describe("with consent on", () => {
+  it("sends events under the install id with the super properties, and reports scrubbed", async () => {
+    const { page, context } = await openPage(browser, server.url, withConsent(true));
+    await waitForCalls(page, (c) => c.some((x) => x.cmd === "telemetry_set_install_id"));
+    await busyPage(page);
+    const events = await relay.waitForEvents(
+      (e) => e.filter((x) => x.event === "$exception").length >= 2 && e.filter((x) => x.event === "$pageview").length >= 2,
+    );
+    const requests = await relay.requests();
+    // Batches of events only: no remote configuration, flags or scripts.
+    expect(new Set(requests.map((r) => `${r.method} ${r.path.split("?")[0]}`))).toEqual(new Set(["POST /e/"]));
+
+    const installId = await page.evaluate(() => (window.__double!.file("settings.json") as Record<string, string>)["telemetry.install_id"]);
+    for (const e of events) expect(e.properties.distinct_id).toBe(installId);
+    const launched = events.find((e) => e.event === "app.launched")!;
+    expect(launched.properties).toMatchObject({ source: "desktop.frontend", app_version: "0.3.0", os: "linux", os_arch: "x86_64" });
+    expect(names(events)).toEqual(expect.arrayContaining(["app.launched", "lcu.connected", "champ_select.entered"]));
+
+    const views = events.filter((e) => e.event === "$pageview").map((e) => [e.properties.page, e.properties.pathname]);
+    expect(views).toEqual(
+      expect.arrayContaining([
+        ["tierlist", "/tierlist"],
+        ["summoner-profile", "/summoner-profile/:region/:gameName/:tagLine"],
+      ]),
+    );
+
+    const reports = events.filter((e) => e.event === "$exception").map((e) => e.properties);
+    const values = reports.map((p) => (p.$exception_list as { value: string }[])[0].value);
+    expect(values).toEqual(
+      expect.arrayContaining(["no profile: <name>#<tag> from <ip>", "lookup failed: <name>#<tag>"]),
+    );
+    expect(reports.map((p) => p.source_handler)).toEqual(expect.arrayContaining(["window.error", "unhandledrejection"]));
+    // Nowhere in anything sent: the names, the address.
+    const everything = requests.map((r) => r.text).join("\n");
+    for (const secret of ["Hide on bush", "Hide%20on%20bush", "김민수", "192.168.1.20"]) expect(everything).not.toContain(secret);
+    await context.close();
+  });
+
+  it("turned off sends one last event; turned on, the client's $opt_in comes before the page's next event", async () => {
+    const { page, context } = await openPage(browser, server.url, withConsent(true));
+    await page.waitForFunction(() => window.__qmTest?.analyticsDone());
+    await relay.waitForEvents((e) => names(e).includes("app.launched"));
+
+    await page.evaluate(() => {
+      const t = window.__qmTest!;
+      t.applyTelemetryConsent(false as never);
+      t.trackEvent("search.opened" as never);
+    });
+    await relay.waitForEvents((e) => names(e).includes("settings.telemetry_toggled"));
+    await page.waitForTimeout(4000);
+    const off = names(await relay.events());
+    expect(off.slice(off.indexOf("settings.telemetry_toggled"))).toEqual(["settings.telemetry_toggled"]);
+    expect(off).not.toContain("search.opened");
+
+    await page.evaluate(() => {
+      const t = window.__qmTest!;
+      t.applyTelemetryConsent(true as never);
+      // As the settings page does once the client has opted in.
+      t.trackEvent("settings.telemetry_toggled" as never, { enabled: true } as never);
+    });
+    const on = await relay.waitForEvents((e) => e.filter((x) => x.event === "settings.telemetry_toggled").length === 2);
+    const tail = on.slice(names(on).indexOf("settings.telemetry_toggled") + 1);
+    expect(tail.map((e) => [e.event, e.properties.enabled ?? null])).toEqual([
+      ["$opt_in", null],
+      ["settings.telemetry_toggled", true],
+    ]);
+    expect(on.find((e) => e.event === "settings.telemetry_toggled")!.properties.enabled).toBe(false);
+    // The back end heard both changes.
+    const calls = await waitForCalls(page, (c) => c.filter((x) => x.cmd === "telemetry_set_enabled").length === 3);
+    expect(calls.filter((x) => x.cmd === "telemetry_set_enabled").map((x) => x.args.enabled)).toEqual([true, false, true]);
+    await context.close();
+  });
+});

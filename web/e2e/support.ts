@@ -1,0 +1,238 @@
+// The browser tests' tools: a static server for the built page, Chromium with
+// the project's launch flags, a page on the bridge's double, and the
+// simulated analytics relay.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { gunzipSync } from "node:zlib";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { inject } from "vitest";
+import type { DoubleOptions } from "../src/bridge/double/double";
+
+const types: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+  ".woff": "font/woff",
+  ".ttf": "font/ttf",
+};
+
+/** Serves the built page as the program does: any unknown path gives index.html, under the policy. */
+export async function servePage(analyticsOrigin = ""): Promise<{ url: string; close(): Promise<void> }> {
+  const root = join(inject("e2eDir"), "page");
+  const csp = [
+    `connect-src 'self'${analyticsOrigin ? " " + analyticsOrigin : ""}`,
+    "default-src 'self'",
+    "font-src 'self' data:",
+    "img-src 'self' data: blob:",
+    "script-src 'self'",
+    "style-src 'self' 'unsafe-inline'",
+  ].join("; ");
+  const server: Server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname));
+    let file = resolve(root, "." + path);
+    let body: Buffer;
+    try {
+      if (!file.startsWith(root) || extname(file) === "") throw new Error("not a file");
+      body = readFileSync(file);
+    } catch {
+      file = join(root, "index.html");
+      body = readFileSync(file);
+    }
+    res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream", "Content-Security-Policy": csp });
+    res.end(body);
+  });
+  await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));
+  const address = server.address();
+  const port = typeof address === "object" && address ? address.port : 0;
+  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(() => r())) };
+}
+
+export async function launchChromium(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+export interface OpenOptions {
+  double?: DoubleOptions;
+  /** Script run before the page's own, after the double is in place. */
+  before?: string;
+}
+
+/** A fresh context (its own storage) with the double in place of the program, on the served page. */
+export async function openPage(browser: Browser, url: string, options: OpenOptions = {}): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await browser.newContext({
+    ignoreHTTPSErrors: true,
+    viewport: { width: 1080, height: 686 },
+    // The desktop program's web view, not headless Chromium (which the
+    // analytics client takes for a bot and drops).
+    userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15",
+  });
+  const double = readFileSync(join(inject("e2eDir"), "double", "double.js"), "utf8");
+  // Nor does it look driven, as the program's window is not.
+  const webView = `for (const k of ["webdriver", "userAgentData"]) Object.defineProperty(Navigator.prototype, k, { get: () => undefined });`;
+  await context.addInitScript({
+    content: `${webView}\nwindow.__QM_DOUBLE_OPTIONS__ = ${JSON.stringify(options.double ?? {})};\n${double}\n${options.before ?? ""}`,
+  });
+  const page = await context.newPage();
+  page.on("pageerror", (e) => console.error("[page]", e.message));
+  await page.goto(url);
+  return { context, page };
+}
+
+export interface CallRecord {
+  cmd: string;
+  args: Record<string, unknown>;
+  at: number;
+}
+
+export const calls = (page: Page) => page.evaluate(() => window.__double!.calls) as Promise<CallRecord[]>;
+
+/** Waits until `predicate` holds for the double's calls. */
+export async function waitForCalls(page: Page, predicate: (c: CallRecord[]) => boolean, timeout = 10_000): Promise<CallRecord[]> {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const c = await calls(page);
+    if (predicate(c)) return c;
+    if (Date.now() > end) throw new Error("calls never matched: " + c.map((x) => x.cmd).join(", "));
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+export interface RelayEvent {
+  event: string;
+  properties: Record<string, unknown>;
+  [key: string]: unknown;
+}
+
+export interface RelayRequest {
+  seq: number;
+  method: string;
+  path: string;
+  /** The events of a capture request, decoded. */
+  events: RelayEvent[];
+  /** The body as the relay received it, decoded. */
+  text: string;
+}
+
+/** The simulated analytics relay (tools/peersim), answering the client's batches. */
+export class AnalyticsRelay {
+  private child: ChildProcess;
+  private tmp = mkdtempSync(join(tmpdir(), "qm-relay-"));
+  url = "";
+  private control = 0;
+
+  private constructor(child: ChildProcess) {
+    this.child = child;
+  }
+
+  static async start(): Promise<AnalyticsRelay> {
+    const script = resolve(import.meta.dirname, "../../tools/peersim/peersim.py");
+    const child = spawn("python3", [script, "--peer", "analytics", "--quiet"], { stdio: ["pipe", "pipe", "inherit"] });
+    const relay = new AnalyticsRelay(child);
+    const line = await new Promise<string>((ok, fail) => {
+      const timer = setTimeout(() => fail(new Error("the simulated relay did not start")), 20_000);
+      createInterface({ input: child.stdout! }).once("line", (l) => {
+        clearTimeout(timer);
+        ok(l);
+      });
+      child.once("exit", (code) => fail(new Error(`the simulated relay ended with ${code}`)));
+    });
+    const ready = JSON.parse(line) as { control: number; peers: { analytics: number } };
+    relay.control = ready.control;
+    relay.url = `https://127.0.0.1:${ready.peers.analytics}`;
+    // The page posts from another origin: the answers name it allowed. The
+    // client's batches go to /e/.
+    const cors = { "Access-Control-Allow-Origin": "*" };
+    await relay.post("/script", [
+      { peer: "analytics", path_prefix: "/", headers: cors },
+      { peer: "analytics", path: "/e/", json: { status: 1 }, headers: cors },
+    ]);
+    return relay;
+  }
+
+  private async post(path: string, body: unknown) {
+    const r = await fetch(`http://127.0.0.1:${this.control}${path}`, { method: "POST", body: JSON.stringify(body) });
+    if (!r.ok) throw new Error(`relay control ${path}: ${r.status} ${await r.text()}`);
+  }
+
+  async requests(): Promise<RelayRequest[]> {
+    const r = await fetch(`http://127.0.0.1:${this.control}/requests?peer=analytics`);
+    const log = (await r.json()) as { seq: number; method: string; path: string; body?: string; body_base64?: string }[];
+    return log.map((e) => {
+      let text = e.body ?? "";
+      if (e.body_base64 !== undefined) {
+        const bytes = Buffer.from(e.body_base64, "base64");
+        text = bytes[0] === 0x1f && bytes[1] === 0x8b ? gunzipSync(bytes).toString("utf8") : bytes.toString("utf8");
+      }
+      let events: RelayEvent[] = [];
+      try {
+        const parsed = JSON.parse(text);
+        // {api_key, batch: [...]}, a bare list, or one event.
+        events = Array.isArray(parsed?.batch) ? parsed.batch : Array.isArray(parsed) ? parsed : parsed?.event ? [parsed] : [];
+      } catch {
+        // not a capture
+      }
+      return { seq: e.seq, method: e.method, path: e.path, events, text };
+    });
+  }
+
+  async events(): Promise<RelayEvent[]> {
+    return (await this.requests()).flatMap((r) => r.events);
+  }
+
+  async waitForEvents(predicate: (e: RelayEvent[]) => boolean, timeout = 15_000): Promise<RelayEvent[]> {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const e = await this.events();
+      if (predicate(e)) return e;
+      if (Date.now() > end) {
+        const seen = e.map((x) => (x.event === "$pageview" ? `${x.event} ${String(x.properties.pathname)}` : x.event));
+        throw new Error("relay never saw what was expected; it saw: " + seen.join(", "));
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+
+  async clear() {
+    await fetch(`http://127.0.0.1:${this.control}/requests?peer=analytics`, { method: "DELETE" });
+  }
+
+  async stop() {
+    this.child.stdin?.end();
+    await new Promise((r) => {
+      const t = setTimeout(() => {
+        this.child.kill("SIGKILL");
+        r(null);
+      }, 5000);
+      this.child.once("exit", () => {
+        clearTimeout(t);
+        r(null);
+      });
+    });
+    rmSync(this.tmp, { recursive: true, force: true });
+  }
+}
+
+declare global {
+  interface Window {
+    __double?: { calls: CallRecord[]; emit(e: string, p: unknown): void; listening(e: string): boolean; file(p: string): unknown } & Record<string, (...a: never[]) => unknown>;
+    __qmTest?: Record<string, (...a: never[]) => unknown>;
+  }
+}

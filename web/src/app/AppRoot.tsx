@@ -1,0 +1,73 @@
+// The layout of the window's content and the page-wide behaviours started at
+// its first drawing.
+import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "lucide-react";
+import { lazy, Suspense, useEffect, useState } from "react";
+import { Toaster } from "sonner";
+import { TitleBar } from "../frame/TitleBar";
+import { TopNav } from "../frame/TopNav";
+import { useAccountSync } from "../stores/accountSync";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { useTrackPageViews } from "./pageViews";
+import { useRefreshCounter } from "./refreshCounter";
+import { RouteArea } from "./routes";
+import { RuntimeMarkers } from "./RuntimeMarkers";
+import { SplashScreen } from "./SplashScreen";
+
+// The browser tests' handle on the router (their build only).
+const TestProbe =
+  import.meta.env.MODE === "e2e" ? lazy(() => import("../e2e-hooks").then((m) => ({ default: m.NavigateProbe }))) : null;
+
+export function AppRoot() {
+  const counter = useRefreshCounter();
+  useAccountSync();
+  // The champion-select redirect and the update checker run here too, once
+  // their screens exist.
+  useTrackPageViews();
+
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => setReady(true));
+    return () => cancelAnimationFrame(frame);
+  }, []);
+
+  return (
+    <div data-app-root className="flex h-full flex-col">
+      <SplashScreen ready={ready} />
+      <RuntimeMarkers />
+      {TestProbe && (
+        <Suspense>
+          <TestProbe />
+        </Suspense>
+      )}
+      <TitleBar />
+      <div data-scroll-root className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto" style={{ scrollPaddingTop: "3rem" }}>
+        <div data-scroll-marker className="h-px" />
+        <TopNav />
+        <main className="mx-auto w-full max-w-[64rem] px-4 pb-8">
+          <ErrorBoundary>
+            <RouteArea key={counter} />
+          </ErrorBoundary>
+        </main>
+      </div>
+      <Toaster
+        theme="dark"
+        position="bottom-right"
+        icons={{
+          success: <CircleCheck size={16} />,
+          info: <Info size={16} />,
+          warning: <TriangleAlert size={16} />,
+          error: <CircleAlert size={16} />,
+          loading: <LoaderCircle size={16} className="animate-spin" />,
+        }}
+        toastOptions={{
+          style: {
+            background: "var(--popover)",
+            color: "var(--popover-foreground)",
+            border: "1px solid var(--border)",
+            borderRadius: "calc(var(--radius) * 1.4)",
+          },
+        }}
+      />
+    </div>
+  );
+}

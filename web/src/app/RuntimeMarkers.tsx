@@ -1,0 +1,17 @@
+// Starts the two back-end subscriptions at the page's first showing and marks
+// their current values on the document element, where the tests of the real
+// window read them. It draws nothing.
+import { useEffect } from "react";
+import { useChampSelect } from "../bridge/champSelect";
+import { useLcuConnected } from "../bridge/lcuConnection";
+
+export function RuntimeMarkers() {
+  const connected = useLcuConnected();
+  const { phase } = useChampSelect();
+  useEffect(() => {
+    const root = document.documentElement;
+    root.dataset.lcuConnected = String(connected);
+    root.dataset.champSelectPhase = phase;
+  }, [connected, phase]);
+  return null;
+}

@@ -1,0 +1,54 @@
+// The start-up splash: shown at least 1.2 s and at most 3 s, then it fades
+// out over 220 ms. It never stops a click on the page beneath.
+import { useEffect, useState } from "react";
+import { BrandCrest, BrandWordmark } from "../frame/brand";
+
+export const SPLASH_MIN_MS = 1200;
+export const SPLASH_MAX_MS = 3000;
+export const SPLASH_FADE_MS = 220;
+
+type Phase = "in" | "out" | "gone";
+
+export function SplashScreen({ ready }: { ready: boolean }) {
+  const [phase, setPhase] = useState<Phase>("in");
+  const [minimumShown, setMinimumShown] = useState(false);
+
+  useEffect(() => {
+    const min = setTimeout(() => setMinimumShown(true), SPLASH_MIN_MS);
+    const max = setTimeout(() => setPhase((p) => (p === "in" ? "out" : p)), SPLASH_MAX_MS);
+    return () => {
+      clearTimeout(min);
+      clearTimeout(max);
+    };
+  }, []);
+
+  useEffect(() => {
+    if (ready && minimumShown && phase === "in") setPhase("out");
+  }, [ready, minimumShown, phase]);
+
+  useEffect(() => {
+    if (phase !== "out") return;
+    const t = setTimeout(() => setPhase("gone"), SPLASH_FADE_MS);
+    return () => clearTimeout(t);
+  }, [phase]);
+
+  if (phase === "gone") return null;
+  return (
+    <div
+      aria-hidden="true"
+      data-splash={phase}
+      className="pointer-events-none fixed inset-0 z-[100] flex flex-col items-center justify-center gap-[28px]"
+      style={{
+        backgroundColor: "var(--background)",
+        backgroundImage: "var(--aurora)",
+        opacity: phase === "in" ? 1 : 0,
+        transition: `opacity ${SPLASH_FADE_MS}ms ease-out`,
+      }}
+    >
+      <BrandCrest size={120} segmented />
+      <span data-part="wordmark" className="inline-block">
+        <BrandWordmark size="lg" />
+      </span>
+    </div>
+  );
+}

@@ -1,0 +1,160 @@
+// The champion-select snapshot store: one page-wide value replaced whole by
+// every "champ-select:update" event, and once by a catch-up call after
+// subscribing, with the analytics events of entering and leaving a match.
+import { useEffect, useSyncExternalStore } from "react";
+import { trackEvent, type Properties } from "../lib/analytics";
+import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
+import { listen } from "./core";
+import { invokeWithReport } from "./report";
+import type { ChampSelectPick, ChampSelectSnapshot } from "./types";
+
+export const IDLE_SNAPSHOT: Readonly<ChampSelectSnapshot> = Object.freeze({
+  phase: "None",
+  queueId: -1,
+  gameMode: "",
+  localCellId: -1,
+  championId: 0,
+  championPickIntent: 0,
+  canHoverChampion: false,
+  pickLockedIn: false,
+  assignedPosition: "",
+  spell1Id: 0,
+  spell2Id: 0,
+  enemyPicks: [],
+  allyPicks: [],
+  bannedChampionIds: [],
+  myTeamBans: [],
+  theirTeamBans: [],
+  unavailableChampionIds: [],
+  pickableChampionIds: null,
+});
+
+const MATCH_PHASES = new Set(["ChampSelect", "GameStart", "InProgress", "Reconnect"]);
+
+export const isInMatch = (s: Pick<ChampSelectSnapshot, "phase">) => MATCH_PHASES.has(s.phase);
+export const isInChampSelect = (s: Pick<ChampSelectSnapshot, "phase">) => s.phase === "ChampSelect";
+/** The pick, else the declared intent; 0 for none. */
+export const currentChampionId = (s: Pick<ChampSelectSnapshot, "championId" | "championPickIntent">) =>
+  s.championId !== 0 ? s.championId : s.championPickIntent;
+export const snapshotBuildMode = (s: ChampSelectSnapshot): BuildMode => buildModeForSnapshot(s);
+export const snapshotPosition = (s: ChampSelectSnapshot): LaneId => clientPositionToLane(s.assignedPosition);
+
+const picksEqual = (a: ChampSelectPick[] | undefined, b: ChampSelectPick[] | undefined) => {
+  const x = a ?? [];
+  const y = b ?? [];
+  return (
+    x.length === y.length &&
+    x.every((p, i) => p.cellId === y[i].cellId && p.championId === y[i].championId && p.assignedPosition === y[i].assignedPosition)
+  );
+};
+
+const idsEqual = (a: number[] | null | undefined, b: number[] | null | undefined, missing: number[] | null) => {
+  const x = a === undefined ? missing : a;
+  const y = b === undefined ? missing : b;
+  if (x === null || y === null) return x === y;
+  return x.length === y.length && x.every((v, i) => v === y[i]);
+};
+
+/** The catch-up comparison: every member the page acts on. */
+export function snapshotsEqual(a: ChampSelectSnapshot, b: ChampSelectSnapshot): boolean {
+  return (
+    a.phase === b.phase &&
+    a.queueId === b.queueId &&
+    a.gameMode === b.gameMode &&
+    a.localCellId === b.localCellId &&
+    a.championId === b.championId &&
+    a.championPickIntent === b.championPickIntent &&
+    a.canHoverChampion === b.canHoverChampion &&
+    a.pickLockedIn === b.pickLockedIn &&
+    a.assignedPosition === b.assignedPosition &&
+    a.spell1Id === b.spell1Id &&
+    a.spell2Id === b.spell2Id &&
+    picksEqual(a.allyPicks, b.allyPicks) &&
+    picksEqual(a.enemyPicks, b.enemyPicks) &&
+    idsEqual(a.bannedChampionIds, b.bannedChampionIds, []) &&
+    idsEqual(a.myTeamBans, b.myTeamBans, []) &&
+    idsEqual(a.theirTeamBans, b.theirTeamBans, []) &&
+    idsEqual(a.unavailableChampionIds, b.unavailableChampionIds, null) &&
+    idsEqual(a.pickableChampionIds, b.pickableChampionIds, null)
+  );
+}
+
+/** The analytics events of one replacement, from the old value to the new. */
+export function transitionEvents(before: ChampSelectSnapshot, after: ChampSelectSnapshot): [string, Properties?][] {
+  const was = isInMatch(before);
+  const is = isInMatch(after);
+  if (!was && is) return [["champ_select.entered", { queueId: after.queueId, gameMode: after.gameMode }]];
+  if (was && !is) return [["champ_select.exited"]];
+  return [];
+}
+
+export interface SnapshotDeps {
+  listen: typeof listen;
+  invokeWithReport: typeof invokeWithReport;
+  track: (event: string, properties?: Properties) => void;
+}
+
+export function createChampSelectStore(deps: SnapshotDeps) {
+  let value: ChampSelectSnapshot = IDLE_SNAPSHOT;
+  let started = false;
+  let eventSeen = false;
+  const subscribers = new Set<() => void>();
+
+  const replace = (next: ChampSelectSnapshot, withEvents: boolean) => {
+    const before = value;
+    value = next;
+    if (withEvents) for (const [name, props] of transitionEvents(before, next)) deps.track(name, props);
+    for (const s of [...subscribers]) s();
+  };
+
+  const start = async () => {
+    if (started) return;
+    started = true;
+    try {
+      await deps.listen<ChampSelectSnapshot>("champ-select:update", (payload) => {
+        eventSeen = true;
+        replace(payload, true);
+      });
+    } catch {
+      return; // no catch-up: the idle snapshot stays
+    }
+    let answer: ChampSelectSnapshot;
+    try {
+      answer = await deps.invokeWithReport<ChampSelectSnapshot>("lcu_get_champ_select_snapshot");
+    } catch {
+      return; // reported; the value stays as events make it
+    }
+    // Every change after the listener's registration arrives as an event,
+    // so an answer that comes after one is older than the value held.
+    if (eventSeen || !answer || typeof answer !== "object") return;
+    if (answer.phase !== value.phase) replace(answer, true);
+    else if (!snapshotsEqual(answer, value)) replace(answer, false);
+  };
+
+  return {
+    get: () => value,
+    subscribe(listener: () => void) {
+      subscribers.add(listener);
+      return () => subscribers.delete(listener);
+    },
+    start,
+  };
+}
+
+let instance: ReturnType<typeof createChampSelectStore> | null = null;
+
+export function champSelectStore() {
+  return (instance ??= createChampSelectStore({ listen, invokeWithReport, track: trackEvent }));
+}
+
+/** Forgets the page-wide store (tests only). */
+export function resetChampSelectStoreForTests() {
+  instance = null;
+}
+
+/** The current snapshot; the first use starts the subscription. */
+export function useChampSelect(): ChampSelectSnapshot {
+  const s = champSelectStore();
+  useEffect(() => void s.start(), [s]);
+  return useSyncExternalStore(s.subscribe, s.get);
+}

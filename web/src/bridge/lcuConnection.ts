@@ -1,0 +1,83 @@
+// The League client connection flag: true while the back end knows the
+// client's credentials. Fed by "lcu-status" (about every 3 s, changed or not)
+// and one catch-up call after subscribing.
+import { useEffect, useSyncExternalStore } from "react";
+import { trackEvent, type Properties } from "../lib/analytics";
+import { invoke, listen } from "./core";
+
+export interface ConnectionDeps {
+  listen: typeof listen;
+  invoke: typeof invoke;
+  track: (event: string, properties?: Properties) => void;
+}
+
+export function createLcuConnection(deps: ConnectionDeps) {
+  let connected = false;
+  let started = false;
+  let eventSeen = false;
+  let lastReported: boolean | undefined;
+  const subscribers = new Set<() => void>();
+
+  const apply = (payload: unknown) => {
+    const value = payload === true;
+    if (value !== lastReported) {
+      const before = lastReported;
+      lastReported = value;
+      if (value) deps.track("lcu.connected");
+      else if (before === true) deps.track("lcu.disconnected");
+    }
+    if (value !== connected) {
+      connected = value;
+      for (const s of [...subscribers]) s();
+    }
+  };
+
+  const start = async () => {
+    if (started) return;
+    started = true;
+    try {
+      await deps.listen("lcu-status", (payload) => {
+        eventSeen = true;
+        apply(payload);
+      });
+    } catch {
+      return; // no catch-up: the flag stays false for the page's life
+    }
+    try {
+      const answer = await deps.invoke("lcu_is_connected");
+      // An event that came first is newer than this answer.
+      if (!eventSeen) apply(answer);
+    } catch {
+      // the flag stays as events make it
+    }
+  };
+
+  return {
+    get: () => connected,
+    subscribe(listener: () => void) {
+      subscribers.add(listener);
+      return () => subscribers.delete(listener);
+    },
+    start,
+    /** Applies one value as an event does (tests). */
+    apply,
+  };
+}
+
+let instance: ReturnType<typeof createLcuConnection> | null = null;
+
+export function lcuConnection() {
+  return (instance ??= createLcuConnection({ listen, invoke, track: trackEvent }));
+}
+
+/** Forgets the page-wide flag (tests only). */
+export function resetLcuConnectionForTests() {
+  instance = null;
+}
+
+/** The connection flag; the first use starts the subscription. */
+export function useLcuConnected(): boolean {
+  const c = lcuConnection();
+  useEffect(() => void c.start(), [c]);
+  return useSyncExternalStore(c.subscribe, c.get);
+}

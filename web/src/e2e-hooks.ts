@@ -1,0 +1,45 @@
+// What the browser tests reach of the running page (their build only).
+import { useEffect } from "react";
+import { useNavigate } from "react-router";
+import type { StartedPage } from "./app/start";
+import { refreshCounter } from "./app/refreshCounter";
+import { applyTelemetryConsent, analyticsState, logError, reportException, trackEvent } from "./lib/analytics";
+import { champSelectStore } from "./bridge/champSelect";
+import { lcuConnection } from "./bridge/lcuConnection";
+import { savedAccounts } from "./stores/savedAccounts";
+import { autoImport, debug } from "./stores/settings";
+
+let navigate: ReturnType<typeof useNavigate> | null = null;
+
+/** Mounted nowhere by default; the tests' build renders it to get the router. */
+export function NavigateProbe() {
+  const go = useNavigate();
+  // Handed out once committed: the router ignores a navigation before that.
+  useEffect(() => {
+    navigate = go;
+  }, [go]);
+  return null;
+}
+
+export function install(page: StartedPage) {
+  let analyticsDone = false;
+  void page.analytics.then(() => (analyticsDone = true));
+  (window as unknown as Record<string, unknown>).__qmTest = {
+    page,
+    navigate: (path: string) => navigate?.(path),
+    canNavigate: () => navigate !== null,
+    applyTelemetryConsent,
+    analyticsState,
+    /** The start of analytics has run to its end (handlers installed). */
+    analyticsDone: () => analyticsDone,
+    trackEvent,
+    reportException,
+    logError,
+    raiseRefresh: () => refreshCounter.raise(),
+    snapshot: () => champSelectStore().get(),
+    connected: () => lcuConnection().get(),
+    accounts: () => savedAccounts().get(),
+    autoImport: () => autoImport.read(),
+    debug: () => debug.read(),
+  };
+}

@@ -1,0 +1,179 @@
+// Keeps the saved accounts in step with the player logged in to the League
+// client: while it is connected, the current summoner and the platform id are
+// asked for every 15 s and the account is saved and made current.
+import { useQuery, useQueryClient, type QueryStatus } from "@tanstack/react-query";
+import { useEffect, useRef } from "react";
+import { invoke } from "../bridge/core";
+import { useLcuConnected } from "../bridge/lcuConnection";
+import type { SummonerProfile } from "../bridge/types";
+import { logError, type Properties } from "../lib/analytics";
+import { useSavedAccounts, type AccountInput, type SavedAccount } from "./savedAccounts";
+
+export const LCU_CURRENT_SUMMONER_KEY = ["lcu-current-summoner"] as const;
+export const LCU_PLATFORM_ID_KEY = ["lcu-platform-id"] as const;
+export const ACCOUNT_REFRESH_MS = 10 * 60 * 1000;
+
+// Both League-client queries: shared by every reader of the same key.
+const lcuQuerySettings = (connected: boolean) => ({
+  enabled: connected,
+  retry: 5,
+  retryDelay: (failures: number) => Math.min(1000 * (failures + 1), 5000),
+  refetchInterval: connected ? 15_000 : (false as const),
+});
+
+export const lcuCurrentSummonerQuery = (connected: boolean) => ({
+  queryKey: LCU_CURRENT_SUMMONER_KEY,
+  queryFn: () => invoke<SummonerProfile>("lcu_get_current_summoner"),
+  ...lcuQuerySettings(connected),
+});
+
+export const lcuPlatformIdQuery = (connected: boolean) => ({
+  queryKey: LCU_PLATFORM_ID_KEY,
+  queryFn: () => invoke<string>("lcu_get_platform_id"),
+  ...lcuQuerySettings(connected),
+});
+
+export interface QueryView<T> {
+  status: QueryStatus;
+  data: T | undefined;
+  error: unknown;
+  /**
+   * The data was fetched during the current connection: results held from an
+   * earlier one may name another player.
+   */
+  fresh: boolean;
+}
+
+export interface SyncInputs {
+  connected: boolean;
+  hydrated: boolean;
+  summoner: QueryView<SummonerProfile>;
+  platform: QueryView<string>;
+  accounts: SavedAccount[];
+  currentPuuid: string | null;
+  now: number;
+}
+
+export interface SyncActions {
+  report?: Properties;
+  upsert?: AccountInput;
+  setCurrent?: string;
+}
+
+const errorText = (e: unknown) => (e === null || e === undefined ? null : String(e));
+
+/**
+ * One run of the sync rule. `failureReported` is the mark of the current
+ * connection; the caller sets it when a report comes back.
+ */
+export function accountSyncStep(inp: SyncInputs, failureReported: boolean): SyncActions {
+  const out: SyncActions = {};
+  if (!inp.connected || !inp.hydrated) return out;
+  if (!failureReported && (inp.summoner.status === "error" || inp.platform.status === "error")) {
+    out.report = {
+      lcu_connected: inp.connected,
+      summonerStatus: inp.summoner.status,
+      platformStatus: inp.platform.status,
+      summonerError: errorText(inp.summoner.error),
+      platformError: errorText(inp.platform.error),
+    };
+  }
+  const s = inp.summoner.data;
+  const platform = inp.platform.data;
+  if (!inp.summoner.fresh || !inp.platform.fresh || !s || typeof s.puuid !== "string" || s.puuid === "") return out;
+  if (typeof platform !== "string" || platform === "") return out;
+
+  const next: AccountInput = {
+    puuid: s.puuid,
+    gameName: s.gameName,
+    tagLine: s.tagLine,
+    region: platform,
+    profileIconId: s.profileIconId,
+    summonerLevel: s.summonerLevel,
+  };
+  const saved = inp.accounts.find((a) => a.puuid === s.puuid);
+  const unchanged =
+    saved !== undefined &&
+    saved.gameName === next.gameName &&
+    saved.tagLine === next.tagLine &&
+    saved.region === next.region &&
+    saved.profileIconId === next.profileIconId &&
+    saved.summonerLevel === next.summonerLevel &&
+    inp.now - saved.lastSeenAt < ACCOUNT_REFRESH_MS;
+  if (!unchanged) out.upsert = next;
+  if (inp.currentPuuid !== s.puuid) out.setCurrent = s.puuid;
+  return out;
+}
+
+const view = <T,>(q: { status: QueryStatus; data: T | undefined; error: unknown }, fresh: boolean): QueryView<T> => ({
+  status: q.status,
+  data: q.data,
+  error: q.error,
+  fresh,
+});
+
+/** Run once for the page's life by the application root. */
+export function useAccountSync(): void {
+  const connected = useLcuConnected();
+  const client = useQueryClient();
+  const saved = useSavedAccounts();
+  const summoner = useQuery(lcuCurrentSummonerQuery(connected));
+  const platform = useQuery(lcuPlatformIdQuery(connected));
+  // The current connection: when the flag turned true, and whether its
+  // failure has been reported. Kept during drawing so that the freshness of
+  // the results is known in the very drawing in which the flag turns true.
+  const conn = useRef({ connected: false, since: 0, failureReported: false });
+  if (connected !== conn.current.connected) {
+    conn.current = connected
+      ? { connected: true, since: Date.now(), failureReported: false }
+      : { ...conn.current, connected: false };
+  }
+  const summonerFresh = summoner.data !== undefined && summoner.dataUpdatedAt >= conn.current.since;
+  const platformFresh = platform.data !== undefined && platform.dataUpdatedAt >= conn.current.since;
+
+  useEffect(() => {
+    if (!connected) return;
+    // Not cancelling a fetch that the enabling itself has just started.
+    for (const queryKey of [LCU_CURRENT_SUMMONER_KEY, LCU_PLATFORM_ID_KEY]) {
+      void client.invalidateQueries({ queryKey }, { cancelRefetch: false });
+    }
+  }, [connected, client]);
+
+  const { upsertAccount, setCurrent, accounts, currentPuuid, hydrated } = saved;
+  useEffect(() => {
+    const actions = accountSyncStep(
+      {
+        connected,
+        hydrated,
+        summoner: view(summoner, summonerFresh),
+        platform: view(platform, platformFresh),
+        accounts,
+        currentPuuid,
+        now: Date.now(),
+      },
+      conn.current.failureReported,
+    );
+    if (actions.report) {
+      conn.current.failureReported = true;
+      logError("lcu", "account sync failed after retries", actions.report);
+    }
+    if (actions.upsert) void upsertAccount(actions.upsert);
+    if (actions.setCurrent) void setCurrent(actions.setCurrent);
+    // Every input of the rule; a refetch that brings the same data changes none.
+  }, [
+    connected,
+    hydrated,
+    accounts,
+    currentPuuid,
+    summoner.status,
+    summoner.data,
+    summoner.error,
+    summonerFresh,
+    platform.status,
+    platform.data,
+    platform.error,
+    platformFresh,
+    upsertAccount,
+    setCurrent,
+  ]);
+}
