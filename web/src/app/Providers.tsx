@@ -3,13 +3,17 @@ import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
 import { MemoryRouter } from "react-router";
+import { AssetProvider } from "../lib/assets/AssetProvider";
 
 export function Providers({ client, children }: { client: QueryClient; children: ReactNode }) {
   return (
     <QueryClientProvider client={client}>
       <MemoryRouter initialEntries={["/"]} initialIndex={0}>
-        {/* The image resolver joins here, between the router and the tooltips. */}
-        <Tooltip.Provider delayDuration={500}>{children}</Tooltip.Provider>
+        {/* Above the route area: the refresh button, which clears the query
+            cache, leaves the page's images alone. */}
+        <AssetProvider>
+          <Tooltip.Provider delayDuration={500}>{children}</Tooltip.Provider>
+        </AssetProvider>
       </MemoryRouter>
     </QueryClientProvider>
   );

@@ -2,6 +2,7 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../bridge";
 import { AssetProvider } from "../lib/assets/AssetProvider";
+import { freshPage } from "../testing/harness";
 import { itemStatStyles } from "../lib/gamedata/items";
 import type { ItemDetails } from "../lib/gamedata/types";
 import { ItemTooltipCard } from "./ItemTooltipCard";
@@ -20,7 +21,8 @@ const base: ItemDetails = {
 };
 
 function draw(item: ItemDetails) {
-  setTransport({ invoke: async (_cmd, args) => `/cache/${(args.asset as { item_id: number }).item_id}.png`, listen: async () => () => {} });
+  const { double } = freshPage();
+  double.setHandler("dd_get_asset", (args) => `/cache/${(args.asset as { item_id: number }).item_id}.png`);
   return render(
     <AssetProvider>
       <ItemTooltipCard item={item} />

@@ -5,34 +5,25 @@ import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../../bridge";
 import { AssetProvider, useAsset } from "../../lib/assets/AssetProvider";
 import type { AssetRequest } from "../../lib/assets/assetKey";
+import { freshPage } from "../../testing/harness";
 import { ChampionIconView, GameAssetIconView, ItemIconView, RuneIconView, StatShardIconView, SummonerSpellIconView } from ".";
-
-interface Deferred {
-  resolve: (v: unknown) => void;
-  reject: (e: unknown) => void;
-}
 
 // The program behind the bridge: catalogue commands answer when the test
 // says so, dd_get_asset at once with a path made from the request.
 function program() {
-  const assetCalls: AssetRequest[] = [];
-  const commands: string[] = [];
-  const held = new Map<string, Deferred>();
-  setTransport({
-    invoke: (cmd, args) => {
-      commands.push(cmd);
-      if (cmd === "dd_get_asset") {
-        const asset = args.asset as AssetRequest;
-        assetCalls.push(asset);
-        return Promise.resolve(`/cache/${Object.values(asset).join("/")}.png`);
-      }
-      return new Promise((resolve, reject) => held.set(cmd, { resolve, reject }));
-    },
-    listen: async () => () => {},
-  });
+  const { double } = freshPage();
+  const held = new Map<string, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
+  for (const cmd of ["dd_get_summoner_spells", "dd_get_runes", "dd_get_items"]) {
+    double.setHandler(cmd, () => new Promise((resolve, reject) => held.set(cmd, { resolve, reject })));
+  }
+  double.setHandler("dd_get_asset", (args) => `/cache/${Object.values(args.asset as AssetRequest).join("/")}.png`);
   return {
-    assetCalls,
-    commands,
+    get assetCalls() {
+      return double.calls.filter((c) => c.cmd === "dd_get_asset").map((c) => c.args.asset);
+    },
+    get commands() {
+      return double.commands();
+    },
     answer: async (cmd: string, value: unknown) => {
       await act(async () => held.get(cmd)!.resolve(value));
     },

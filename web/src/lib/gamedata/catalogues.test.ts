@@ -1,28 +1,15 @@
 import { QueryClient } from "@tanstack/react-query";
-import { afterEach, describe, expect, it } from "vitest";
-import { setTransport } from "../../bridge";
+import { describe, expect, it } from "vitest";
+import { freshPage } from "../../testing/harness";
 import { itemsQuery, runesQuery, summonerSpellsQuery } from "./catalogues";
 
-function answering(values: Record<string, unknown>) {
-  const calls: string[] = [];
-  setTransport({
-    invoke: async (cmd) => {
-      calls.push(cmd);
-      if (cmd in values) return values[cmd];
-      throw `Command ${cmd} not found`;
-    },
-    listen: async () => () => {},
-  });
-  return calls;
-}
-
-afterEach(() => setTransport(null));
+const answering = (values: Record<string, unknown>) => freshPage({ values }).double;
 
 const client = () => new QueryClient({ defaultOptions: { queries: { retry: false } } });
 
 describe("catalogue lookups", () => {
   it("keys runes and rune trees by id, a later entry replacing an earlier one", async () => {
-    const calls = answering({
+    const double = answering({
       dd_get_runes: [
         { id: 8100, icon: "perk-images/Styles/7200_Domination.png", name: "Domination", shortDesc: null, longDesc: null },
         { id: 8112, icon: "perk-images/Styles/Domination/Electrocute/Electrocute.png", name: "Old", shortDesc: "a", longDesc: null },
@@ -30,7 +17,7 @@ describe("catalogue lookups", () => {
       ],
     });
     const runes = await client().fetchQuery(runesQuery);
-    expect(calls).toEqual(["dd_get_runes"]);
+    expect(double.commands()).toEqual(["dd_get_runes"]);
     expect([...runes.keys()]).toEqual([8100, 8112]);
     expect(runes.get(8112)?.name).toBe("Electrocute");
     expect(runes.get(8100)?.name).toBe("Domination");
@@ -69,16 +56,10 @@ describe("catalogue lookups", () => {
   });
 
   it.each([
-    ["a failing command", undefined, "Failed to fetch items: timeout"],
-    ["an answer that is no list", { not: "a list" }, undefined],
-  ])("fails on %s", async (_name, value, text) => {
-    setTransport({
-      invoke: async () => {
-        if (text) throw text;
-        return value;
-      },
-      listen: async () => () => {},
-    });
+    ["a failing command", { failures: { dd_get_items: "Failed to fetch items: timeout" } }],
+    ["an answer that is no list", { values: { dd_get_items: { not: "a list" } } }],
+  ])("fails on %s", async (_name, options) => {
+    freshPage(options);
     await expect(client().fetchQuery(itemsQuery)).rejects.toBeTruthy();
   });
 });

@@ -1,34 +1,6 @@
-// The catalogue records as the back end answers them.
-
-export interface SummonerSpellInfo {
-  /** The spell's numeric id, as text. */
-  key: string;
-  /** The spell's text id, such as SummonerFlash. */
-  id: string;
-  name: string;
-  description: string;
-  modes: string[];
-}
-
-export interface ItemInfo {
-  id: number;
-  name: string;
-  description: string;
-  plaintext: string;
-  gold_total: number;
-  gold_base: number;
-  gold_sell: number;
-  purchasable: boolean;
-}
-
-export interface RuneInfo {
-  id: number;
-  /** A path beginning "perk-images/Styles/". */
-  icon: string;
-  name: string;
-  shortDesc: string | null;
-  longDesc: string | null;
-}
+// The catalogue records as the back end answers them are the bridge's; the
+// page's own item record is made from them here.
+export type { ItemInfo, RuneInfo, SummonerSpellInfo } from "../../bridge/types";
 
 /** The page's item record. */
 export interface ItemDetails {

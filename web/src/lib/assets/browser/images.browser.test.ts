@@ -1,11 +1,12 @@
 // @vitest-environment node
 // The image resolver and its views in headless Chromium: the page of
-// page.tsx served by Vite, the program played by the double of double.ts,
+// page.tsx served by Vite, the program played by the bridge's double,
 // the cached files served over http by the test.
 import { chromium, type Browser, type Page, type Route } from "playwright-core";
 import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ViewSpec } from "./page";
+import { cachePath } from "./paths";
 
 const WEB = new URL("../../../../", import.meta.url).pathname;
 const CHROMIUM_ARGS = [
@@ -77,7 +78,7 @@ async function openPage(): Promise<{ page: Page; served: Served }> {
 }
 
 const show = (page: Page, views: ViewSpec[]) => page.evaluate((v) => window.__images.show(v), views);
-const assetCalls = (page: Page) => page.evaluate(() => [...window.__images.double.calls]);
+const assetCalls = (page: Page) => page.evaluate(() => window.__images.control.calls());
 
 /** What a slot shows: its image's address once the image has loaded, else "placeholder" or "empty". */
 function slotState(page: Page, slot: string) {
@@ -104,20 +105,19 @@ function recordSources(page: Page, slot: string) {
 const recorded = (page: Page, slot: string) =>
   page.evaluate((s) => [...new Set((window as unknown as Record<string, string[]>)[`__seen_${s}`])], slot);
 
-const addressOf = (key: string) =>
-  "/__asset/" + encodeURIComponent(`/home/player/.local/share/com.varnel.quillmere/dragon_cache/${key.replace(/[^A-Za-z0-9._-]/g, "_")}.png`);
+const addressOf = (key: string) => "/__asset/" + encodeURIComponent(cachePath(key));
 
 describe("images in the page", () => {
   it("two views of the same item make one dd_get_asset call and both show the picture", async () => {
     const { page, served } = await openPage();
-    await page.evaluate(() => window.__images.double.hold(true));
+    await page.evaluate(() => window.__images.control.hold(true));
     await show(page, [
       { slot: "a", kind: "item", id: 3031 },
       { slot: "b", kind: "item", id: 3031 },
     ]);
     await expect.poll(() => assetCalls(page)).toEqual(["ItemIcon:3031"]);
     expect(await slotState(page, "a")).toBe("placeholder");
-    await page.evaluate(() => window.__images.double.release());
+    await page.evaluate(() => window.__images.control.release());
     const url = addressOf("ItemIcon:3031");
     await expect.poll(() => slotState(page, "a")).toBe(url);
     await expect.poll(() => slotState(page, "b")).toBe(url);
@@ -137,13 +137,13 @@ describe("images in the page", () => {
     ["the second call answers first", ["CdChampionIcon:157", "CdChampionIcon:103"]],
   ])("a view that changes champion while its call is pending never shows the first one (%s)", async (_name, order) => {
     const { page, served } = await openPage();
-    await page.evaluate(() => window.__images.double.hold(true));
+    await page.evaluate(() => window.__images.control.hold(true));
     await show(page, [{ slot: "x", kind: "champion", id: 103 }]);
     await recordSources(page, "x");
     await expect.poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103"]);
     await show(page, [{ slot: "x", kind: "champion", id: 157 }]);
     await expect.poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103", "CdChampionIcon:157"]);
-    for (const key of order) await page.evaluate((k) => window.__images.double.release(k), key);
+    for (const key of order) await page.evaluate((k) => window.__images.control.release(k), key);
     const second = addressOf("CdChampionIcon:157");
     await expect.poll(() => slotState(page, "x")).toBe(second);
     // Give a late answer time to paint, if it were going to.
@@ -162,18 +162,18 @@ describe("images in the page", () => {
     const key = "ItemIcon:6672";
     const path = decodeURIComponent(addressOf(key).slice("/__asset/".length));
     served.gone.add(path);
-    await page.evaluate(() => window.__images.double.hold(true));
+    await page.evaluate(() => window.__images.control.hold(true));
     await show(page, [
       { slot: "a", kind: "item", id: 6672 },
       { slot: "b", kind: "item", id: 6672 },
     ]);
     await expect.poll(() => assetCalls(page)).toEqual([key]);
-    await page.evaluate(() => window.__images.double.release());
+    await page.evaluate(() => window.__images.control.release());
     // Both views fail on the old address; the back end is asked once more.
     await expect.poll(() => assetCalls(page)).toEqual([key, key]);
     expect(await slotState(page, "a")).toBe("placeholder");
     if (comesBack) served.gone.delete(path);
-    await page.evaluate(() => window.__images.double.release());
+    await page.evaluate(() => window.__images.control.release());
     const fresh = `${addressOf(key)}?r=1`;
     if (comesBack) {
       await expect.poll(() => slotState(page, "a")).toBe(fresh);
