@@ -1,24 +1,15 @@
-// @vitest-environment node
-// The image resolver and its views in headless Chromium: the page of
-// page.tsx served by Vite, the program played by the bridge's double,
-// the cached files served over http by the test.
-import { chromium, type Browser, type Page, type Route } from "playwright-core";
+// The image resolver and its views in Chromium: the test page of
+// src/lib/assets/browser (the real resolver, hooks and icon views over the
+// page's own bridge transport) served by Vite, the program played by the
+// bridge's double, the cached files served over http by the test.
+import type { Browser, Page, Route } from "playwright-core";
 import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { ViewSpec } from "./page";
-import { cachePath } from "./paths";
+import type { ViewSpec } from "../src/lib/assets/browser/page";
+import { cachePath } from "../src/lib/assets/browser/paths";
+import { launchChromium, openPage as openDoubledPage } from "./support";
 
-const WEB = new URL("../../../../", import.meta.url).pathname;
-const CHROMIUM_ARGS = [
-  "--headless",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
+const WEB = new URL("../", import.meta.url).pathname;
 
 let server: ViteDevServer;
 let browser: Browser;
@@ -35,9 +26,8 @@ beforeAll(async () => {
   const address = server.httpServer!.address();
   if (!address || typeof address === "string") throw new Error("no address for the page server");
   origin = `http://127.0.0.1:${address.port}`;
-  // playwright gives every launch a fresh profile of its own.
-  browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: CHROMIUM_ARGS });
-}, 60_000);
+  browser = await launchChromium();
+});
 
 afterAll(async () => {
   await browser?.close();
@@ -57,12 +47,12 @@ interface Served {
 }
 
 async function closePage(page: Page, served: Served) {
-  await page.close();
+  await page.context().close();
   expect(served.errors).toEqual([]);
 }
 
 async function openPage(): Promise<{ page: Page; served: Served }> {
-  const page = await browser.newPage();
+  const { page } = await openDoubledPage(browser, `${origin}/src/lib/assets/browser/page.html`);
   const served: Served = { requests: [], gone: new Set(), errors: [] };
   await page.route("**/__asset/**", async (route: Route) => {
     const url = new URL(route.request().url());
@@ -72,7 +62,6 @@ async function openPage(): Promise<{ page: Page; served: Served }> {
     return route.fulfill({ status: 200, contentType: "image/svg+xml", body: picture(path.includes("Champion") ? "#3b82f6" : "#e89a3c") });
   });
   page.on("pageerror", (err) => served.errors.push(String(err)));
-  await page.goto(`${origin}/src/lib/assets/browser/page.html`);
   await page.waitForFunction(() => window.__images !== undefined);
   return { page, served };
 }
