@@ -5,7 +5,7 @@
 import type { Browser, Page, Route } from "playwright-core";
 import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { ViewSpec } from "../src/lib/assets/browser/page";
+import type { ShownView } from "../src/lib/assets/browser/page";
 import { cachePath } from "../src/lib/assets/browser/paths";
 import { launchChromium, openPage as openDoubledPage } from "./support";
 
@@ -66,7 +66,7 @@ async function openPage(): Promise<{ page: Page; served: Served }> {
   return { page, served };
 }
 
-const show = (page: Page, views: ViewSpec[]) => page.evaluate((v) => window.__images.show(v), views);
+const show = (page: Page, views: ShownView[]) => page.evaluate((v) => window.__images.show(v), views);
 const assetCalls = (page: Page) => page.evaluate(() => window.__images.control.calls());
 
 /** What a slot shows: its image's address once the image has loaded, else "placeholder" or "empty". */

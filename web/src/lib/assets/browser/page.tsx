@@ -14,7 +14,7 @@ import { assetKey, type AssetRequest } from "../assetKey";
 import { AssetResolver } from "../resolver";
 import { cachePath } from "./paths";
 
-export type ViewSpec = { slot: string; kind: "item" | "champion"; id: number };
+export type ShownView = { slot: string; kind: "item" | "champion"; id: number };
 
 export interface AssetControl {
   /** Every dd_get_asset request so far, by asset key. */
@@ -27,7 +27,7 @@ export interface AssetControl {
 
 declare global {
   interface Window {
-    __images: { control: AssetControl; resolver: AssetResolver; show(views: ViewSpec[]): void };
+    __images: { control: AssetControl; resolver: AssetResolver; show(views: ShownView[]): void };
   }
 }
 
@@ -56,7 +56,7 @@ const control: AssetControl = {
 // cached files over http under /__asset/ instead, with the same encoding.
 const resolver = new AssetResolver({ toUrl: (path) => "/__asset/" + encodeURIComponent(path) });
 
-let views: ViewSpec[] = [];
+let views: ShownView[] = [];
 const listeners = new Set<() => void>();
 const store = {
   subscribe: (l: () => void) => (listeners.add(l), () => void listeners.delete(l)),
