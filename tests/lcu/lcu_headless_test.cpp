@@ -13,59 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Drives the stdio host: every line it writes is kept; calls wait for their
-// own answer.
-class Host {
- public:
-  explicit Host(std::map<std::string, std::string> env) : child_({QM_HEADLESS_BIN}, std::move(env)) {}
-
-  Json call(const std::string& cmd, Json args = Json::object()) {
-    const int id = ++ids_;
-    child_.write_line(json::dump(Json{{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}));
-    for (;;) {
-      auto line = next(20s);
-      if (!line) throw std::runtime_error("no answer to " + cmd);
-      auto j = json::parse(*line);
-      if (j && j->is_object() && j->contains("id") && (*j)["id"] == id) return *j;
-    }
-  }
-
-  // Reads until a line equal to `wanted` arrives; false when it does not.
-  bool wait_for(const std::string& wanted, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      for (; seen_ < lines_.size(); ++seen_) {
-        if (lines_[seen_] == wanted) {
-          ++seen_;
-          return true;
-        }
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !next(left)) return false;
-    }
-  }
-
-  std::vector<std::string> finish() {
-    child_.close_stdin();
-    while (next(20s)) {
-    }
-    child_.wait();
-    return lines_;
-  }
-  std::string stderr_text() { return child_.stderr_text(); }
-
- private:
-  std::optional<std::string> next(std::chrono::milliseconds limit) {
-    auto line = child_.read_line(limit);
-    if (line) lines_.push_back(*line);
-    return line;
-  }
-
-  test::Child child_;
-  int ids_ = 0;
-  std::vector<std::string> lines_;
-  std::size_t seen_ = 0;
-};
+using Host = test::HeadlessHost;
 
 TEST(LcuHeadless, FindsActsFollowsAndKeepsTheTokenIn) {
   test::CliRoot root;

@@ -4,9 +4,12 @@
 // client with its control calls, and running a task to its end.
 #include <openssl/rand.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -143,5 +146,78 @@ inline Answer call_command(App& app, const std::string& name, Json args = Json::
   }
   return f.get();
 }
+
+// Drives quillmere-headless line by line: every line it writes is kept; calls
+// wait for their own answer, and events and console lines are read in order.
+class HeadlessHost {
+ public:
+  explicit HeadlessHost(std::map<std::string, std::string> env) : child_({QM_HEADLESS_BIN}, std::move(env)) {}
+
+  Json call(const std::string& cmd, Json args = Json::object()) {
+    const int id = ++ids_;
+    child_.write_line(json::dump(Json{{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}));
+    for (;;) {
+      auto line = next(std::chrono::seconds(20));
+      if (!line) throw std::runtime_error("no answer to " + cmd);
+      auto j = json::parse(*line);
+      if (j && j->is_object() && j->contains("id") && (*j)["id"] == id) return *j;
+    }
+  }
+
+  // Reads until a line equal to `wanted` arrives; false when it does not.
+  bool wait_for(const std::string& wanted, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      for (; seen_ < lines_.size(); ++seen_) {
+        if (lines_[seen_] == wanted) {
+          ++seen_;
+          return true;
+        }
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !next(left)) return false;
+    }
+  }
+
+  // The next line that starts with `prefix`, or nothing within the limit.
+  std::optional<std::string> next_with(const std::string& prefix, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      for (; seen_ < lines_.size(); ++seen_) {
+        if (lines_[seen_].starts_with(prefix)) return lines_[seen_++];
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !next(left)) return std::nullopt;
+    }
+  }
+
+  // The payload of the next champion-select update.
+  std::string next_update(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    auto line = next_with(R"({"event":"champ-select:update","payload":)", limit);
+    if (!line) return "<none>";
+    return json::dump((*json::parse(*line))["payload"]);
+  }
+
+  std::vector<std::string> finish() {
+    child_.close_stdin();
+    while (next(std::chrono::seconds(20))) {
+    }
+    child_.wait();
+    return lines_;
+  }
+  std::string stderr_text() { return child_.stderr_text(); }
+
+ private:
+  std::optional<std::string> next(std::chrono::milliseconds limit) {
+    auto line = child_.read_line(limit);
+    if (line) lines_.push_back(*line);
+    return line;
+  }
+
+  test::Child child_;
+  int ids_ = 0;
+  std::vector<std::string> lines_;
+  std::size_t seen_ = 0;
+};
 
 }  // namespace qm::test

@@ -15,61 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class Host {
- public:
-  explicit Host(std::map<std::string, std::string> env) : child_({QM_HEADLESS_BIN}, std::move(env)) {}
-
-  Json call(const std::string& cmd, Json args = Json::object()) {
-    const int id = ++ids_;
-    child_.write_line(json::dump(Json{{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}));
-    for (;;) {
-      auto line = next(20s);
-      if (!line) throw std::runtime_error("no answer to " + cmd);
-      auto j = json::parse(*line);
-      if (j && j->is_object() && j->contains("id") && (*j)["id"] == id) return *j;
-    }
-  }
-
-  // The next line that starts with `prefix`, or nothing within the limit.
-  std::optional<std::string> next_with(const std::string& prefix, std::chrono::milliseconds limit = 20s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      for (; seen_ < lines_.size(); ++seen_) {
-        if (lines_[seen_].starts_with(prefix)) return lines_[seen_++];
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !next(left)) return std::nullopt;
-    }
-  }
-
-  // The payload of the next champion-select update.
-  std::string next_update(std::chrono::milliseconds limit = 20s) {
-    auto line = next_with(R"({"event":"champ-select:update","payload":)", limit);
-    if (!line) return "<none>";
-    return json::dump((*json::parse(*line))["payload"]);
-  }
-
-  std::vector<std::string> finish() {
-    child_.close_stdin();
-    while (next(20s)) {
-    }
-    child_.wait();
-    return lines_;
-  }
-  std::string stderr_text() { return child_.stderr_text(); }
-
- private:
-  std::optional<std::string> next(std::chrono::milliseconds limit) {
-    auto line = child_.read_line(limit);
-    if (line) lines_.push_back(*line);
-    return line;
-  }
-
-  test::Child child_;
-  int ids_ = 0;
-  std::vector<std::string> lines_;
-  std::size_t seen_ = 0;
-};
+using Host = test::HeadlessHost;
 
 // The idle snapshot with members replaced, as the page receives it.
 std::string snapshot(const Json& members) {
