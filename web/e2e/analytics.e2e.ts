@@ -49,6 +49,9 @@ async function busyPage(page: Page) {
     void Promise.reject("lookup failed: 김민수#KR1");
   }, champSelectSnapshot);
   await page.click("text=Tier List");
+  // The router commits in a transition: a second navigation before the first
+  // is shown replaces it, and a screen never shown has no page view.
+  await page.waitForSelector('[data-screen="TierListPage"]');
   await page.waitForFunction(() => window.__qmTest?.canNavigate());
   await page.evaluate(() => window.__qmTest!.navigate("/summoner-profile/kr/Hide%20on%20bush/KR1" as never));
 }
