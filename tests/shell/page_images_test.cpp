@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <regex>
+#include <cstdlib>
 
 #include "shell/window_harness.hpp"
 #include "support/peersim.hpp"
@@ -45,10 +45,6 @@ void chunk(std::string& png, std::string_view type, std::string_view data) {
   png += body;
   put32(png, crc32(body));
 }
-
-struct Rgb {
-  int r, g, b;
-};
 
 // A w x h RGB PNG; the pixel data goes into stored (uncompressed) deflate
 // blocks, which every decoder reads.
@@ -269,21 +265,18 @@ TEST(PageImages, RealPicturesFromTheCacheAreShownAndFilesOutsideItAreRefused) {
   // The picture to look at.
   fs::create_directories(QM_ARTIFACTS);
   const std::string shot = std::string(QM_ARTIFACTS) + "/page_images.png";
-  const std::string disp = "DISPLAY=" + x_server().display() + " ";
-  run_capture(disp + "import -window root " + shot);
-  ASSERT_TRUE(fs::exists(shot));
   // The first picture is painted, not only decoded: a pixel 10 px into it
   // has the gradient's colour there (the window sits at the screen's origin).
   Json rect = w.exec("const r = document.querySelector('#qm-gallery img').getBoundingClientRect(); return [r.x, r.y];");
   const int x = static_cast<int>(rect[0].get<double>()) + 10, y = static_cast<int>(rect[1].get<double>()) + 10;
-  const std::string px = run_capture("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                                     " -depth 8 txt:-");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(px, m, std::regex(R"(\((\d+),(\d+),(\d+)\))"))) << px;
   const Rgb want = {54, 70, 138};  // 20/126 of the way from (60, 80, 160) to (20, 20, 60)
-  EXPECT_NEAR(std::stoi(m[1]), want.r, 6) << px;
-  EXPECT_NEAR(std::stoi(m[2]), want.g, 6) << px;
-  EXPECT_NEAR(std::stoi(m[3]), want.b, 6) << px;
+  const auto near = [](int a, int b) { return std::abs(a - b) <= 6; };
+  const Rgb got = screen_pixel_until(shot, x, y, [&](const Rgb& c) {
+    return near(c.r, want.r) && near(c.g, want.g) && near(c.b, want.b);
+  });
+  EXPECT_NEAR(got.r, want.r, 6) << got;
+  EXPECT_NEAR(got.g, want.g, 6) << got;
+  EXPECT_NEAR(got.b, want.b, 6) << got;
   std::cout << "screenshot: " << shot << "\n";
   fs::remove_all(settings_dir, ec);
 }

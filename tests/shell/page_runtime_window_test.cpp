@@ -3,7 +3,8 @@
 // through the store plug-in, and the analytics relay handed to the page.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <future>
 
 #include "shell/window_harness.hpp"
 #include "support/peersim.hpp"
@@ -19,26 +20,6 @@ bool page_reaches(Window& w, const std::string& script, const Json& expected, st
     std::this_thread::sleep_for(20ms);
   }
   return false;
-}
-
-std::string screenshot(const std::string& name) {
-  fs::create_directories(QM_ARTIFACTS);
-  const std::string path = std::string(QM_ARTIFACTS) + "/" + name;
-  run_capture("DISPLAY=" + x_server().display() + " import -window root " + path);
-  return path;
-}
-
-// The colour of one pixel as "#RRGGBB".
-std::string pixel(const std::string& image, int x, int y) {
-  std::string out = run_capture("convert " + image + " -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                                " -format '%[hex:p{0,0}]' info:-");
-  return "#" + out.substr(0, 6);
-}
-
-int brightness(const std::string& hex) {
-  int r = std::stoi(hex.substr(1, 2), nullptr, 16), g = std::stoi(hex.substr(3, 2), nullptr, 16),
-      b = std::stoi(hex.substr(5, 2), nullptr, 16);
-  return std::max({r, g, b});
 }
 
 TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSettings) {
@@ -97,20 +78,27 @@ TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSetting
   w.exec("location.reload()");
   ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]')?.dataset.splash ?? null", "in", 5s));
   const auto shown = std::chrono::steady_clock::now();
-  w.exec_async("const done = arguments[0]; document.fonts.ready.then(() => setTimeout(done, 1000));");
-  const std::string splash = screenshot("page-splash.png");
+  // The screen is watched beside the page, so that a slow paint neither
+  // misses the splash nor delays noticing that it has gone.
+  fs::create_directories(QM_ARTIFACTS);
+  const std::string splash = std::string(QM_ARTIFACTS) + "/page-splash.png";
+  const auto bright = [](const Rgb& c) { return std::max({c.r, c.g, c.b}) > 200; };
+  auto crest = std::async(std::launch::async, [&] { return screen_pixel_until(splash, 540, 300, bright, 3s); });
   ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]') === null", true, 4s));
   const auto gone = std::chrono::steady_clock::now() - shown;
   EXPECT_GE(gone, 1200ms);
   EXPECT_LE(gone, 3500ms);
-  w.exec_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)));");
-  const std::string root = screenshot("page-root.png");
 
   // The splash shows the crest in the middle of the window (white chevron),
   // the root does not; both are painted in the theme's dark colours.
-  EXPECT_GT(brightness(pixel(splash, 540, 300)), 200) << pixel(splash, 540, 300);
-  EXPECT_LT(brightness(pixel(root, 540, 300)), 0x40) << pixel(root, 540, 300);
-  EXPECT_LT(brightness(pixel(root, 4, 40)), 0x40);
+  const Rgb centre = crest.get();
+  EXPECT_TRUE(bright(centre)) << centre;
+  const std::string root = std::string(QM_ARTIFACTS) + "/page-root.png";
+  const auto dark = [](const Rgb& c) { return std::max({c.r, c.g, c.b}) < 0x40; };
+  const Rgb middle = screen_pixel_until(root, 540, 300, dark);
+  EXPECT_TRUE(dark(middle)) << middle;
+  const Rgb edge = screen_pixel_until(root, 4, 40, dark);
+  EXPECT_TRUE(dark(edge)) << edge;
 }
 
 TEST(PageRuntime, WithTheSimulatedClientSavesTheAccountAndFollowsChampionSelect) {

@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -175,7 +177,10 @@ class XServer {
     dir_ = make_temp_dir("xvfb");
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-    proc_ = Process({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, {},
+    // -noreset: an X server resets when its last client leaves, and a client
+    // that connects during the reset is refused; a restarting program leaves
+    // before its successor connects.
+    proc_ = Process({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset"}, {},
                     dir_ / "out", dir_ / "err", fds[1]);
     ::close(fds[1]);
     std::string number;
@@ -213,6 +218,38 @@ inline std::string run_capture(const std::string& command) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   ::pclose(p);
   return out;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+// Photographs the whole screen into `shot` and reads the pixel at (x, y).
+inline std::optional<Rgb> screen_pixel(const std::string& shot, int x, int y) {
+  run_capture("DISPLAY=" + x_server().display() + " import -window root " + shot);
+  const std::string out = run_capture("convert " + shot + " -crop 1x1+" + std::to_string(x) + "+" +
+                                      std::to_string(y) + " -depth 8 txt:-");
+  std::smatch m;
+  if (!std::regex_search(out, m, std::regex(R"(\((\d+),(\d+),(\d+)\))"))) return std::nullopt;
+  return Rgb{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])};
+}
+
+// What the page paints reaches the X server some frames after the page's own
+// events, later still on a busy machine: the screen is read again until `ok`
+// holds or the time is up. The last reading is returned ({-1,-1,-1} if none).
+inline Rgb screen_pixel_until(const std::string& shot, int x, int y, const std::function<bool(const Rgb&)>& ok,
+                              std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  Rgb last{-1, -1, -1};
+  for (;;) {
+    if (auto p = screen_pixel(shot, x, y)) last = *p;
+    if ((last.r >= 0 && ok(last)) || std::chrono::steady_clock::now() > deadline) return last;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
 // Member order of what the page sends back is the page's; compare without it.

@@ -52,13 +52,13 @@ TEST(Window, OpensAt1080x720UndecoratedWithThePageFromMemory) {
                "requestAnimationFrame(() => setTimeout(done, 300))));");
   const std::string shot = std::string(QM_ARTIFACTS) + "/window.png";
   fs::create_directories(QM_ARTIFACTS);
-  run_capture(disp + "import -window root " + shot);
   // The window's corner shows the page's own dark title bar, no longer the
   // window's colour before the page paints (0a0a0a).
-  const std::string corner = run_capture("convert " + shot + " -crop 1x1+4+4 -format '%[hex:p{0,0}]' info:-");
-  ASSERT_GE(corner.size(), 6u);
-  EXPECT_NE(corner.substr(0, 6), "0A0A0A");
-  for (int c = 0; c < 3; ++c) EXPECT_LT(std::stoi(corner.substr(2 * c, 2), nullptr, 16), 0x40) << corner;
+  const auto dark = [](const Rgb& c) { return c.r < 0x40 && c.g < 0x40 && c.b < 0x40; };
+  const auto before_page = [](const Rgb& c) { return c.r == 0x0a && c.g == 0x0a && c.b == 0x0a; };
+  const Rgb corner = screen_pixel_until(shot, 4, 4, [&](const Rgb& c) { return dark(c) && !before_page(c); });
+  EXPECT_FALSE(before_page(corner)) << corner;
+  EXPECT_TRUE(dark(corner)) << corner;
 }
 
 TEST(Window, SecurityPolicyRefusesInlineScriptAndEval) {
