@@ -150,9 +150,9 @@ TEST_F(DdAssets, UpstreamFaultsFailAndLeaveNothingBehind) {
     EXPECT_EQ(requests("ddragon", path), 1u) << c.name << ": no retry";
     ++gets;
   }
-  auto reported = test::wait_for_reports(*sim, "dd_get_asset", 1);
-  ASSERT_FALSE(reported.empty());
-  EXPECT_EQ(reported.back().message.rfind("Failed to fetch asset ", 0), 0u) << reported.back().message;
+  // The refused redirect is reported too. Reports travel on their own
+  // thread: the earlier cases' may be all that has arrived so far.
+  EXPECT_TRUE(test::wait_for_report_starting(*sim, "dd_get_asset", "Failed to fetch asset "));
 
   // A redirect to https is followed; the final answer is the file.
   sim->clear();

@@ -345,6 +345,18 @@ inline std::vector<Report> wait_for_reports(const Peersim& sim, std::string_view
   return found;
 }
 
+// Waits until a report with `scope` whose message starts with `start` has
+// arrived, whatever else arrives beside it.
+inline bool wait_for_report_starting(const Peersim& sim, std::string_view scope, const std::string& start) {
+  for (int i = 0; i < 100; ++i) {
+    for (auto& r : reports(sim)) {
+      if (r.scope == scope && r.message.rfind(start, 0) == 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 inline bool ok(const Json& answer) { return answer.is_object() && answer.value("ok", false); }
 inline std::string error_of(const Json& answer) {
   return answer.is_object() && answer.contains("error") ? answer["error"].get<std::string>() : std::string("<no error>");
