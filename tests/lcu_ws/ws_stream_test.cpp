@@ -36,6 +36,10 @@ class Environment : public testing::Environment {
     s.lcu_root_certificate = world->root.pem();
     install_settings(s);
   }
+  void TearDown() override {
+    delete world;
+    world = nullptr;
+  }
 };
 const auto* const environment = testing::AddGlobalTestEnvironment(new Environment);
 
