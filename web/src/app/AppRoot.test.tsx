@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
-import { MemoryRouter, useNavigate } from "react-router";
+import { MemoryRouter, useLocation, useNavigate } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { startTelemetry } from "../lib/analytics";
 import { freshPage } from "../testing/harness";
@@ -27,10 +27,12 @@ describe("the error boundary", () => {
     if (!ok && window.__bomb) throw new TypeError("no runes: Faker#KR1");
     return <p>screen</p>;
   }
-  // As the application root does: the route area is made anew on a refresh.
+  // As the application root does: the route area is made anew on a refresh,
+  // and a new route draws its screen anew.
   function Area() {
     const counter = useRefreshCounter();
-    return <Screen key={counter} />;
+    const { pathname } = useLocation();
+    return <Screen key={`${counter} ${pathname}`} />;
   }
 
   it("shows the failure, reports it, and gives the screen a fresh start on a new route or a refresh", async () => {
@@ -42,6 +44,7 @@ describe("the error boundary", () => {
     render(
       <MemoryRouter initialEntries={["/summoner-profile/euw1/Faker/KR1"]}>
         <Go to="/tierlist" />
+        <Go to="/settings" />
         <ErrorBoundary>
           <Area />
         </ErrorBoundary>
@@ -58,12 +61,23 @@ describe("the error boundary", () => {
     expect(screen.queryByRole("alert")).toBeNull();
     expect(screen.getByText("screen")).toBeTruthy();
 
+    // A screen that fails on its first drawing after a refresh or a new
+    // route is caught in that drawing: one failure, one report.
     window.__bomb = true;
     act(() => refreshCounter.raise());
     expect(screen.getByRole("alert")).toBeTruthy();
+    expect(analytics.exceptions()).toHaveLength(2);
     window.__bomb = false;
     act(() => refreshCounter.raise());
     expect(screen.getByText("screen")).toBeTruthy();
+    window.__bomb = true;
+    fireEvent.click(screen.getByText("go /settings"));
+    expect(screen.getByRole("alert")).toBeTruthy();
+    expect(analytics.exceptions().map(([, p]) => p!.route)).toEqual([
+      "/summoner-profile/:region/:gameName/:tagLine",
+      "/tierlist",
+      "/settings",
+    ]);
   });
 });
 

@@ -20,10 +20,19 @@ interface Props {
 interface State {
   error: unknown;
   caught: boolean;
+  /** The reset key the caught error belongs to. */
+  resetKey: string;
 }
 
 export class ErrorBoundaryView extends Component<Props, State> {
-  state: State = { error: null, caught: false };
+  state: State = { error: null, caught: false, resetKey: this.props.resetKey };
+
+  // The reset happens before the new route is drawn, not after: a screen
+  // that fails on its first drawing is then caught once, in that drawing,
+  // and reported once.
+  static getDerivedStateFromProps(props: Props, state: State): Partial<State> | null {
+    return props.resetKey === state.resetKey ? null : { error: null, caught: false, resetKey: props.resetKey };
+  }
 
   static getDerivedStateFromError(error: unknown): Partial<State> {
     return { error, caught: true };
@@ -35,10 +44,6 @@ export class ErrorBoundaryView extends Component<Props, State> {
       component_stack: info.componentStack ?? "",
       route: this.props.route,
     });
-  }
-
-  componentDidUpdate(prev: Props): void {
-    if (this.state.caught && prev.resetKey !== this.props.resetKey) this.setState({ error: null, caught: false });
   }
 
   render(): ReactNode {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { createShellTransport } from "./transport";
-import { assetUrl } from "./index";
+import { assetUrl, errorMessage } from "./index";
 
 type Req = { id: number; cmd: string; args: Record<string, unknown> };
 
@@ -102,5 +102,20 @@ describe("assetUrl", () => {
     ["/tmp/a b/#?%.png", "asset://localhost/%2Ftmp%2Fa%20b%2F%23%3F%25.png"],
   ])("encodes %s as one path segment", (path, url) => {
     expect(assetUrl(path)).toBe(url);
+  });
+});
+
+describe("errorMessage", () => {
+  it.each<[string, unknown, string | undefined, string]>([
+    ["a command's plain error text", "Summoner not found on any region", undefined, "Summoner not found on any region"],
+    ["the page's own error object", new Error("No build data available. Try a different filter."), undefined, "No build data available. Try a different filter."],
+    ["an object with a message", { message: "rate limited — try again shortly" }, undefined, "rate limited — try again shortly"],
+    ["a number", 404, undefined, "404"],
+    ["an error without a message", new Error(""), undefined, "Unknown error"],
+    ["nothing", undefined, undefined, "Unknown error"],
+    ["null, with the search box's fallback", null, "Player not found", "Player not found"],
+    ["an object without a message", { code: 7 }, "Player not found", "Player not found"],
+  ])("shows %s", (_name, err, fallback, shown) => {
+    expect(errorMessage(err, fallback)).toBe(shown);
   });
 });

@@ -25,8 +25,8 @@ const saved = (lastSeenAt: number, extra: Partial<SavedAccount> = {}): SavedAcco
 const inputs = (over: Partial<SyncInputs> = {}): SyncInputs => ({
   connected: true,
   hydrated: true,
-  summoner: { status: "success", data: me, error: null, fresh: true },
-  platform: { status: "success", data: platformId, error: null, fresh: true },
+  summoner: { status: "success", data: me, error: null, fresh: true, failedNow: false },
+  platform: { status: "success", data: platformId, error: null, fresh: true, failedNow: false },
   accounts: [],
   currentPuuid: null,
   now: NOW,
@@ -45,18 +45,18 @@ describe("the sync rule", () => {
     ["saved but another is current", inputs({ accounts: [saved(NOW)], currentPuuid: "other" }), { setCurrent: me.puuid }],
     ["not connected", inputs({ connected: false }), {}],
     ["not loaded", inputs({ hydrated: false }), {}],
-    ["no platform id yet", inputs({ platform: { status: "pending", data: undefined, error: null, fresh: false } }), {}],
-    ["an empty puuid", inputs({ summoner: { status: "success", data: { ...me, puuid: "" }, error: null, fresh: true } }), {}],
+    ["no platform id yet", inputs({ platform: { status: "pending", data: undefined, error: null, fresh: false, failedNow: false } }), {}],
+    ["an empty puuid", inputs({ summoner: { status: "success", data: { ...me, puuid: "" }, error: null, fresh: true, failedNow: false } }), {}],
     // Held from the connection before: it may name another player.
-    ["results of an earlier connection", inputs({ summoner: { status: "success", data: me, error: null, fresh: false } }), {}],
+    ["results of an earlier connection", inputs({ summoner: { status: "success", data: me, error: null, fresh: false, failedNow: false } }), {}],
   ])("%s", (_, inp, actions) => {
     expect(accountSyncStep(inp, false)).toEqual(actions);
   });
 
   it("reports a final failure once per connection, with both queries' states", () => {
     const failing = inputs({
-      summoner: { status: "error", data: undefined, error: "LCU summoner not ready", fresh: false },
-      platform: { status: "success", data: platformId, error: null, fresh: true },
+      summoner: { status: "error", data: undefined, error: "LCU summoner not ready", fresh: false, failedNow: true },
+      platform: { status: "success", data: platformId, error: null, fresh: true, failedNow: false },
     });
     expect(accountSyncStep(failing, false).report).toEqual({
       lcu_connected: true,
@@ -67,6 +67,9 @@ describe("the sync rule", () => {
     });
     expect(accountSyncStep(failing, true).report).toBeUndefined();
     expect(accountSyncStep({ ...failing, connected: false }, false).report).toBeUndefined();
+    // A failure the query still holds from the connection before.
+    const held = { ...failing, summoner: { ...failing.summoner, failedNow: false } };
+    expect(accountSyncStep(held, false).report).toBeUndefined();
   });
 });
 
@@ -145,6 +148,40 @@ describe("useAccountSync", () => {
     double.succeed("lcu_get_current_summoner");
     await act(() => vi.advanceTimersByTimeAsync(20_000));
     expect(savedAccounts().get().currentPuuid).toBe(me.puuid);
+  });
+
+  it("reports a failure held from the connection before not again when the client comes back", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const { double, analytics } = freshPage({ analytics: { host: "https://relay.test", projectKey: "phc_x" } });
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await startTelemetry(true);
+    mount();
+    await act(async () => {
+      double.setConnected(true);
+      await vi.advanceTimersByTimeAsync(100);
+    });
+    // The player logs out: the 15 s refresh and its five retries fail, and
+    // the query keeps both its last result and its failure.
+    double.fail("lcu_get_current_summoner", "LCU summoner not ready");
+    await act(() => vi.advanceTimersByTimeAsync(31_000));
+    const reports = () => analytics.exceptions().filter(([e]) => e.message === "[lcu] account sync failed after retries");
+    expect(reports()).toHaveLength(1);
+
+    await act(async () => {
+      double.setConnected(false);
+      await vi.advanceTimersByTimeAsync(100);
+    });
+    double.succeed("lcu_get_current_summoner");
+    await act(async () => {
+      double.setConnected(true);
+      await vi.advanceTimersByTimeAsync(5_000);
+    });
+    expect(reports()).toHaveLength(1);
+
+    // A failure of this connection is still reported, once.
+    double.fail("lcu_get_current_summoner", "LCU summoner not ready");
+    await act(() => vi.advanceTimersByTimeAsync(31_000));
+    expect(reports()).toHaveLength(2);
   });
 
   it("adds an account back right after its removal while its client is logged in", async () => {

@@ -42,6 +42,11 @@ export interface QueryView<T> {
    * earlier one may name another player.
    */
   fresh: boolean;
+  /**
+   * The query has finally failed during the current connection: a failure
+   * held from an earlier one says nothing about this one.
+   */
+  failedNow: boolean;
 }
 
 export interface SyncInputs {
@@ -69,7 +74,7 @@ const errorText = (e: unknown) => (e === null || e === undefined ? null : String
 export function accountSyncStep(inp: SyncInputs, failureReported: boolean): SyncActions {
   const out: SyncActions = {};
   if (!inp.connected || !inp.hydrated) return out;
-  if (!failureReported && (inp.summoner.status === "error" || inp.platform.status === "error")) {
+  if (!failureReported && (inp.summoner.failedNow || inp.platform.failedNow)) {
     out.report = {
       lcu_connected: inp.connected,
       summonerStatus: inp.summoner.status,
@@ -105,11 +110,23 @@ export function accountSyncStep(inp: SyncInputs, failureReported: boolean): Sync
   return out;
 }
 
-const view = <T,>(q: { status: QueryStatus; data: T | undefined; error: unknown }, fresh: boolean): QueryView<T> => ({
+interface QuerySeen<T> {
+  status: QueryStatus;
+  data: T | undefined;
+  error: unknown;
+  dataUpdatedAt: number;
+  errorUpdatedAt: number;
+}
+
+// A query keeps its last result and its last failure while it is disabled,
+// and a refetch leaves a held failure in place until it settles: only what
+// came in since the flag turned true belongs to this connection.
+const view = <T,>(q: QuerySeen<T>, since: number): QueryView<T> => ({
   status: q.status,
   data: q.data,
   error: q.error,
-  fresh,
+  fresh: q.data !== undefined && q.dataUpdatedAt >= since,
+  failedNow: q.status === "error" && q.errorUpdatedAt >= since,
 });
 
 /** Run once for the page's life by the application root. */
@@ -128,8 +145,8 @@ export function useAccountSync(): void {
       ? { connected: true, since: Date.now(), failureReported: false }
       : { ...conn.current, connected: false };
   }
-  const summonerFresh = summoner.data !== undefined && summoner.dataUpdatedAt >= conn.current.since;
-  const platformFresh = platform.data !== undefined && platform.dataUpdatedAt >= conn.current.since;
+  const summonerView = view(summoner, conn.current.since);
+  const platformView = view(platform, conn.current.since);
 
   useEffect(() => {
     if (!connected) return;
@@ -145,8 +162,8 @@ export function useAccountSync(): void {
       {
         connected,
         hydrated,
-        summoner: view(summoner, summonerFresh),
-        platform: view(platform, platformFresh),
+        summoner: summonerView,
+        platform: platformView,
         accounts,
         currentPuuid,
         now: Date.now(),
@@ -168,11 +185,13 @@ export function useAccountSync(): void {
     summoner.status,
     summoner.data,
     summoner.error,
-    summonerFresh,
+    summonerView.fresh,
+    summonerView.failedNow,
     platform.status,
     platform.data,
     platform.error,
-    platformFresh,
+    platformView.fresh,
+    platformView.failedNow,
     upsertAccount,
     setCurrent,
   ]);

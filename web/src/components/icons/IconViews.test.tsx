@@ -1,6 +1,6 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { act, cleanup, render } from "@testing-library/react";
-import type { ReactNode } from "react";
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
+import type { ReactElement, ReactNode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../../bridge";
 import { AssetProvider, useAsset } from "../../lib/assets/AssetProvider";
@@ -160,5 +160,64 @@ describe("icon views", () => {
     expect(shard.getAttribute("title")).toBe("Adaptive Force");
     expect(shard.getAttribute("alt")).toBe("Adaptive Force");
     expect(champion.closest("[data-champion-icon]")?.getAttribute("title")).toBe("Ahri");
+  });
+});
+
+describe("icon views with the tooltip flag", () => {
+  // Radix measures its trigger; jsdom has no layout.
+  globalThis.ResizeObserver ??= class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  } as unknown as typeof ResizeObserver;
+
+  const catalogues: Record<string, unknown> = {
+    dd_get_summoner_spells: [{ key: "4", id: "SummonerFlash", name: "Flash", description: "Teleports <b>a short</b> way.<br><br>Hop.", modes: [] }],
+    dd_get_runes: [
+      { id: 8112, icon: "perk-images/Styles/Domination/Electrocute/Electrocute.png", name: "Electrocute", shortDesc: "short", longDesc: "<font color='#ff0000'>long</font>" },
+      { id: 8126, icon: "perk-images/Styles/Domination/CheapShot/CheapShot.png", name: "Cheap Shot", shortDesc: "only short", longDesc: null },
+    ],
+    dd_get_items: [
+      { id: 3031, name: "Infinity Edge", description: "<stats>65 Attack Damage</stats>", plaintext: "", gold_total: 3450, gold_base: 625, gold_sell: 2415, purchasable: true },
+    ],
+  };
+
+  // What hovering shows: the tooltip's title and description, or the item
+  // card; null when the view has no tooltip. Focus opens a tooltip at once.
+  async function hover(view: ReactElement) {
+    const p = program();
+    const { container } = render(page(view));
+    await settle();
+    for (const cmd of ["dd_get_summoner_spells", "dd_get_runes", "dd_get_items"]) {
+      if (p.commands.includes(cmd)) await p.answer(cmd, catalogues[cmd]);
+    }
+    await settle();
+    const titled = container.querySelector("[title]");
+    const trigger = container.querySelector("[data-state]");
+    if (!trigger) return { tooltip: null, hoverText: titled?.getAttribute("title") ?? null };
+    await act(async () => void fireEvent.focus(trigger));
+    const card = document.querySelector("[data-item-card]");
+    const tip = document.querySelector("[data-testid='description-tooltip']");
+    const tooltip = card
+      ? `card ${card.getAttribute("data-item-card")}`
+      : [tip?.firstElementChild?.textContent, tip?.querySelector(".description-surface")?.innerHTML ?? null];
+    return { tooltip, hoverText: titled?.getAttribute("title") ?? null };
+  }
+
+  it.each<[string, ReactElement, unknown]>([
+    ["a champion with a name", <ChampionIconView championId={103} name="Ahri" tooltip />, ["Ahri", null]],
+    ["a champion without a name: neither", <ChampionIconView championId={103} tooltip />, null],
+    ["an item in the lookup: its card", <ItemIconView itemId={3031} name="IE" tooltip />, "card 3031"],
+    ["an item not in the lookup: the given name", <ItemIconView itemId={9999} name="Mystery" tooltip />, ["Mystery", null]],
+    ["an empty slot without a name: neither", <ItemIconView itemId={0} tooltip />, null],
+    ["a spell: its name and sanitised description", <SummonerSpellIconView spellId={4} tooltip />, ["Flash", "Teleports <b>a short</b> way.<br>Hop."]],
+    ["a spell with a given name", <SummonerSpellIconView spellId={4} name="Blink" tooltip />, ["Blink", "Teleports <b>a short</b> way.<br>Hop."]],
+    ["a rune: its long description", <RuneIconView runeId={8112} tooltip />, ["Electrocute", '<font color="#ff0000">long</font>']],
+    ["a rune without one: its short description", <RuneIconView runeId={8126} tooltip />, ["Cheap Shot", "only short"]],
+  ])("%s", async (_name, view, tooltip) => {
+    const shown = await hover(view);
+    expect(shown.tooltip).toEqual(tooltip);
+    // The tooltip replaces the plain hover text.
+    expect(shown.hoverText).toBeNull();
   });
 });
