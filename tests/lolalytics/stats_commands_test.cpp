@@ -302,16 +302,19 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
        "invalid args `request` for command `lolalytics_get_opponent_build`: command lolalytics_get_opponent_build "
        "missing required key request"},
       {"lolalytics_get_opponent_build", R"({"request":"ahri"})",
-       "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest: expected an object "
-       "or an array, found a string"},
+       "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest: expected struct "
+       "OpponentBuildRequest, found a string"},
+      {"lolalytics_get_opponent_build", R"({"request":null})",
+       "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest: expected struct "
+       "OpponentBuildRequest, found null"},
       {"lolalytics_get_opponent_build",
        R"({"request":{"slug":"ahri","opponent":".","tier":"","region":"","lane":"","opponentLane":"","patch":""}})",
        "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest.opponent: expected a "
        "path segment, found an empty text, \".\" or \"..\""},
       {"lolalytics_get_champion_synergy", R"({"request":["ahri","","","",""],"x":1,"request2":null})", nullptr},
       {"lolalytics_get_champion_synergy", R"({"request":["ahri","","",""]})",
-       "invalid args `request` for command `lolalytics_get_champion_synergy`: ChampionSynergyRequest: missing "
-       "required member `patch`"},
+       "invalid args `request` for command `lolalytics_get_champion_synergy`: ChampionSynergyRequest: array form has "
+       "4 elements, expected struct ChampionSynergyRequest with 5 elements"},
   };
   for (const auto& c : arg_cases) {
     if (!c.error) continue;
