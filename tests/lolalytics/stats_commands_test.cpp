@@ -216,6 +216,8 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
   for (int i = 0; i < 300; ++i) e_300 += "\xC3\xA9";
   for (int i = 0; i < 200; ++i) e_200 += "\xC3\xA9";
   e_201 = e_200 + "x";
+  std::string words_180;  // words, so that the report's id scrubber leaves them
+  for (int i = 0; i < 90; ++i) words_180 += "x ";
 
   struct Case {
     const char* name;
@@ -267,6 +269,9 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
        curl_easy_strerror(CURLE_GOT_NOTHING)},
       {"key echoed", {{"status", 401}, {"body", "bad key " + relay_key + "!"}}, "lolalytics_list_champions",
        Json::object(), "Quillmere API /champions \u2192 401: bad key <redacted>!"},
+      // A key that the 200-character cut would split is still found whole.
+      {"key echoed across the cut", {{"status", 403}, {"body", words_180 + relay_key}}, "lolalytics_list_champions",
+       Json::object(), "Quillmere API /champions \u2192 403: " + words_180 + "<redacted>"},
   };
   const std::map<std::string, std::string> paths = {
       {"lolalytics_list_champions", "/champions"},
