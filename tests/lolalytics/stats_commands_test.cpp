@@ -216,6 +216,8 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
   for (int i = 0; i < 300; ++i) e_300 += "\xC3\xA9";
   for (int i = 0; i < 200; ++i) e_200 += "\xC3\xA9";
   e_201 = e_200 + "x";
+  std::string words_180;  // words, so that the report's id scrubber leaves them
+  for (int i = 0; i < 90; ++i) words_180 += "x ";
 
   struct Case {
     const char* name;
@@ -267,6 +269,9 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
        curl_easy_strerror(CURLE_GOT_NOTHING)},
       {"key echoed", {{"status", 401}, {"body", "bad key " + relay_key + "!"}}, "lolalytics_list_champions",
        Json::object(), "Quillmere API /champions \u2192 401: bad key <redacted>!"},
+      // A key that the 200-character cut would split is still found whole.
+      {"key echoed across the cut", {{"status", 403}, {"body", words_180 + relay_key}}, "lolalytics_list_champions",
+       Json::object(), "Quillmere API /champions \u2192 403: " + words_180 + "<redacted>"},
   };
   const std::map<std::string, std::string> paths = {
       {"lolalytics_list_champions", "/champions"},
@@ -302,16 +307,19 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
        "invalid args `request` for command `lolalytics_get_opponent_build`: command lolalytics_get_opponent_build "
        "missing required key request"},
       {"lolalytics_get_opponent_build", R"({"request":"ahri"})",
-       "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest: expected an object "
-       "or an array, found a string"},
+       "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest: expected struct "
+       "OpponentBuildRequest, found a string"},
+      {"lolalytics_get_opponent_build", R"({"request":null})",
+       "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest: expected struct "
+       "OpponentBuildRequest, found null"},
       {"lolalytics_get_opponent_build",
        R"({"request":{"slug":"ahri","opponent":".","tier":"","region":"","lane":"","opponentLane":"","patch":""}})",
        "invalid args `request` for command `lolalytics_get_opponent_build`: OpponentBuildRequest.opponent: expected a "
        "path segment, found an empty text, \".\" or \"..\""},
       {"lolalytics_get_champion_synergy", R"({"request":["ahri","","","",""],"x":1,"request2":null})", nullptr},
       {"lolalytics_get_champion_synergy", R"({"request":["ahri","","",""]})",
-       "invalid args `request` for command `lolalytics_get_champion_synergy`: ChampionSynergyRequest: missing "
-       "required member `patch`"},
+       "invalid args `request` for command `lolalytics_get_champion_synergy`: ChampionSynergyRequest: array form has "
+       "4 elements, expected struct ChampionSynergyRequest with 5 elements"},
   };
   for (const auto& c : arg_cases) {
     if (!c.error) continue;

@@ -33,11 +33,17 @@ TEST(StatsRequests, OpponentBuildRequest) {
        "OpponentBuildRequest.opponent: expected a string, found null"},
       {R"({"slug":"ahri","opponent":"yasuo","tier":7,"region":"euw","lane":"middle","opponentLane":"middle","patch":"1"})",
        "OpponentBuildRequest.tier: expected a string, found an integer"},
-      {R"(["ahri","yasuo","gold","euw","middle","middle"])", "OpponentBuildRequest: missing required member `patch`"},
+      // The array form holds all seven; the messages name the record as
+      // "struct OpponentBuildRequest".
+      {R"(["ahri","yasuo","gold","euw","middle","middle"])",
+       "OpponentBuildRequest: array form has 6 elements, expected struct OpponentBuildRequest with 7 elements"},
+      {"[]", "OpponentBuildRequest: array form has 0 elements, expected struct OpponentBuildRequest with 7 elements"},
       {R"(["ahri","yasuo","gold","euw","middle","middle","1","x"])",
-       "OpponentBuildRequest: array form has 8 elements, at most 7 expected"},
-      {R"("ahri")", "OpponentBuildRequest: expected an object or an array, found a string"},
-      {"null", "OpponentBuildRequest: expected an object or an array, found null"},
+       "OpponentBuildRequest: array form has 8 elements, expected struct OpponentBuildRequest with 7 elements"},
+      {R"(["ahri","yasuo","gold","euw","middle",7,"1"])",
+       "OpponentBuildRequest.opponentLane: expected a string, found an integer"},
+      {R"("ahri")", "OpponentBuildRequest: expected struct OpponentBuildRequest, found a string"},
+      {"null", "OpponentBuildRequest: expected struct OpponentBuildRequest, found null"},
       // The segment members: refused where the URL layer would fold them.
       {R"({"slug":"","opponent":"yasuo","tier":"","region":"","lane":"","opponentLane":"","patch":""})",
        "OpponentBuildRequest.slug: expected a path segment, found an empty text, \".\" or \"..\""},
@@ -70,13 +76,14 @@ TEST(StatsRequests, ChampionSynergyRequest) {
   const Case cases[] = {
       {R"({"slug":"ahri","tier":"gold","region":"euw","lane":"middle","patch":"15.12"})", nullptr},
       {R"(["ahri","gold","euw","middle","15.12"])", nullptr},
-      {R"(["ahri","gold","euw","middle"])", "ChampionSynergyRequest: missing required member `patch`"},
+      {R"(["ahri","gold","euw","middle"])",
+       "ChampionSynergyRequest: array form has 4 elements, expected struct ChampionSynergyRequest with 5 elements"},
       {R"(["ahri","gold","euw","middle","15.12",""])",
-       "ChampionSynergyRequest: array form has 6 elements, at most 5 expected"},
+       "ChampionSynergyRequest: array form has 6 elements, expected struct ChampionSynergyRequest with 5 elements"},
       {R"(["ahri","gold",null,"middle","15.12"])", "ChampionSynergyRequest.region: expected a string, found null"},
       {R"({"slug":".","tier":"gold","region":"euw","lane":"middle","patch":"15.12"})",
        "ChampionSynergyRequest.slug: expected a path segment, found an empty text, \".\" or \"..\""},
-      {"true", "ChampionSynergyRequest: expected an object or an array, found a boolean"},
+      {"true", "ChampionSynergyRequest: expected struct ChampionSynergyRequest, found a boolean"},
   };
   for (const auto& c : cases) {
     ChampionSynergyRequest r;

@@ -72,7 +72,7 @@ std::string without_key(std::string text, std::string_view key) {
   return text;
 }
 
-Result<Json> read_answer(const Result<net::Response>& sent, std::string_view path) {
+Result<Json> read_answer(const Result<net::Response>& sent, std::string_view path, std::string_view key) {
   if (!sent) return err(sent.error());
   const net::Response& response = *sent;
   // The body is read to its end before the status counts: a cut answer is a
@@ -85,7 +85,9 @@ Result<Json> read_answer(const Result<net::Response>& sent, std::string_view pat
     message += " \u2192 ";
     message += std::to_string(response.status);
     message += ": ";
-    message += first_chars(text, error_body_chars);
+    // The key goes before the cut: a key that the cut splits would no longer
+    // be found whole afterwards, and its first part would stay in the text.
+    message += first_chars(without_key(std::move(text), key), error_body_chars);
     return err(std::move(message));
   }
   // Member order is kept and the depth is bounded: nesting beyond the limit
@@ -127,7 +129,7 @@ rt::Task<Result<Json>> stats_get(net::HttpClient http, std::string base_url, std
   net::Request request("GET", base_url + path, std::move(headers));
   Result<net::Response> sent = co_await relay.send(std::move(request));
 
-  Result<Json> answer = read_answer(sent, path);
+  Result<Json> answer = read_answer(sent, path, api_key);
   if (answer) co_return std::move(answer);
   std::string text = without_key(std::move(answer).take_error().message, api_key);
   report_error(scope, text);

@@ -3,7 +3,10 @@
 // argument `request`. Input only: they are read from the page and never
 // written back.
 //
-// Besides the strict record rules, the members that become path segments
+// Both are read by the strict record rules; the array form must hold every
+// member (a short array is the wrong length, not a missing member), and the
+// messages name the records as "struct OpponentBuildRequest" and "struct
+// ChampionSynergyRequest". Besides that, the members that become path segments
 // (`slug`, `opponent`) must be usable as one segment: an empty text, "." or
 // ".." would be folded into a neighbouring segment by the URL layer and ask
 // the relay for another resource, so the record refuses them.
@@ -49,6 +52,9 @@ namespace qm::json {
 template <>
 struct Record<OpponentBuildRequest> {
   static constexpr std::string_view name = "OpponentBuildRequest";
+  static constexpr std::string_view expected = "struct OpponentBuildRequest";
+  static constexpr std::string_view length_expected = "struct OpponentBuildRequest with 7 elements";
+  static constexpr bool exact_array = true;
   static constexpr auto fields = std::make_tuple(
       required("slug", &OpponentBuildRequest::slug), required("opponent", &OpponentBuildRequest::opponent),
       required("tier", &OpponentBuildRequest::tier), required("region", &OpponentBuildRequest::region),
@@ -59,6 +65,9 @@ struct Record<OpponentBuildRequest> {
 template <>
 struct Record<ChampionSynergyRequest> {
   static constexpr std::string_view name = "ChampionSynergyRequest";
+  static constexpr std::string_view expected = "struct ChampionSynergyRequest";
+  static constexpr std::string_view length_expected = "struct ChampionSynergyRequest with 5 elements";
+  static constexpr bool exact_array = true;
   static constexpr auto fields = std::make_tuple(
       required("slug", &ChampionSynergyRequest::slug), required("tier", &ChampionSynergyRequest::tier),
       required("region", &ChampionSynergyRequest::region), required("lane", &ChampionSynergyRequest::lane),

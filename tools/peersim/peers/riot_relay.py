@@ -109,10 +109,11 @@ class RiotRelay(Peer):
 
     @route("GET", "/v1/", prefix=True)
     def v1(self, request):
-        auth = request.header("authorization")
-        if auth is None:
+        # Exactly one Authorization header, holding exactly the key.
+        auth = [v for n, v in request.headers if n.lower() == "authorization"]
+        if not auth:
             return Response.json({"status": {"message": "Unauthorized", "status_code": 401}}, 401)
-        if auth != "Bearer " + self.key:
+        if auth != ["Bearer " + self.key]:
             return Response.json({"status": {"message": "Forbidden", "status_code": 403}}, 403)
         # Split the raw path first, so an encoded "/" stays inside its segment.
         try:
