@@ -169,6 +169,13 @@ Options timeout(std::chrono::milliseconds t) {
 
 TEST_F(WsStream, HandshakeFailures) {
   test::CliRoot stranger("Some Other Root");
+  // Endpoints that fail before any HTTP: an expired leaf under the right
+  // root, and one that accepts TCP and never starts TLS.
+  const auto no_answer = [](const test::Received&) { return test::Reply{500, {}, ""}; };
+  test::TestServer expired(world->root.issue(-1), no_answer);
+  test::TestServer silent(world->root.issue(2), no_answer, test::TestServer::Mode::never_handshake);
+  Options silent_tls = port(silent.port());
+  silent_tls.handshake_timeout = 400ms;
   struct Case {
     const char* name;
     Options options;
@@ -185,6 +192,9 @@ TEST_F(WsStream, HandshakeFailures) {
       {"dropped at the upgrade", {}, {{"peer", "lcu"}, {"path", "/"}, {"fault", "drop"}, {"times", 1}}, "connect: ", true},
       {"certificate from another root", root(stranger.pem()), nullptr,
        "connect: certificate verify failed (SSL routines)"},
+      {"expired certificate under the right root", port(expired.port()), nullptr,
+       "connect: certificate verify failed (SSL routines)"},
+      {"TLS handshake never answered", silent_tls, nullptr, "connect: The socket was closed due to a timeout"},
       {"nothing listening", port(closed_port()), nullptr, "connect: Connection refused"},
   };
   for (const auto& c : cases) {
@@ -204,6 +214,18 @@ TEST_F(WsStream, HandshakeFailures) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
     EXPECT_TRUE(s.updates().empty());
   }
+}
+
+// The handshake's deadline ends with the handshake: the client sends events
+// only when something changes, and a quiet connection just waits.
+TEST_F(WsStream, AQuietConnectionOutlivesTheHandshakeDeadline) {
+  Stream s(timeout(300ms));
+  wait_synchronised();
+  std::this_thread::sleep_for(1s);
+  send(Json::array({{{"topic", "OnJsonApiEvent_lol-gameflow_v1_gameflow-phase"}, {"data", "Lobby"}}, "end"}));
+  SessionEnd end = s.end();
+  EXPECT_TRUE(end.normal) << end.stage << ": " << end.message;
+  EXPECT_EQ(s.updates(), (std::vector<std::string>{"Lobby"}));
 }
 
 TEST_F(WsStream, TheUpgradeRequestAndTheSubscriptionsAsTheClientSeesThem) {

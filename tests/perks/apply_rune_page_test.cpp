@@ -241,13 +241,14 @@ TEST_F(ApplyRunePage, AFailureAtEachStepLeavesTheMemoryAsItWas) {
     EXPECT_TRUE(got.starts_with(f.error)) << got;
     world->peer.sim().clear();
   }
-  // The memory still holds page and runes of `a`, but the client's page now
-  // holds `b` (the last rewrite went through before its selection failed):
-  // `a` is written again, and `b` after it is not skipped either.
+  // The last rewrite went through before its selection failed, so the page
+  // holds `b` while the memory still holds page and runes of `a`: `b` again
+  // is rewritten (its selection never happened), and only then skipped; `a`
+  // is written again.
   EXPECT_EQ(page(id)["selectedPerkIds"], Json(dark_harvest));
-  EXPECT_EQ(ok(a), R"({"pageId":)" + ids + R"(,"status":"edited"})");
   EXPECT_EQ(ok(b), R"({"pageId":)" + ids + R"(,"status":"edited"})");
   EXPECT_EQ(ok(b), R"({"pageId":)" + ids + R"(,"status":"skipped"})");
+  EXPECT_EQ(ok(a), R"({"pageId":)" + ids + R"(,"status":"edited"})");
 }
 
 TEST_F(ApplyRunePage, CreationFailures) {
@@ -271,6 +272,16 @@ TEST_F(ApplyRunePage, CreationFailures) {
   sent();
   EXPECT_EQ(ok(a), R"({"pageId":)" + std::to_string(id) + R"(,"status":"edited"})");
   EXPECT_EQ(sent().size(), 3u);
+
+  // Created, but its selection refused: not remembered, so the same apply
+  // again rewrites the new page instead of skipping it.
+  const std::int64_t second = id + 500;
+  world->peer.set_state({{"perkPages", preset_pages()}, {"perkNextId", second}});
+  world->peer.sim().script({{"peer", "lcu"}, {"path", "/lol-perks/v1/currentpage"}, {"status", 503}, {"times", 1}});
+  EXPECT_EQ(ok(a), "error: LCU PUT /lol-perks/v1/currentpage → 503 Service Unavailable");
+  EXPECT_EQ(page(second)["current"], false);
+  EXPECT_EQ(ok(a), R"({"pageId":)" + std::to_string(second) + R"(,"status":"edited"})");
+  EXPECT_EQ(page(second)["current"], true);
 }
 
 TEST_F(ApplyRunePage, PageIdsBeyond32Bits) {
