@@ -247,10 +247,27 @@ TEST(AssetRequest, AsTheDispatchersArgument) {
 }
 
 TEST(AssetRequest, FlattenCacheName) {
-  EXPECT_EQ(flatten_cache_name("a/b\\c"), "a_b_c");
-  EXPECT_EQ(flatten_cache_name("//a/./../b//"), "a_b");
-  EXPECT_EQ(flatten_cache_name("../.."), "");
-  EXPECT_EQ(flatten_cache_name("x.png"), "x.png");
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"a/b\\c", "a_b_c"},
+      {"//a/./../b//", "a_b"},
+      {"../x/./y//z", "x_y_z"},
+      {"/lol-game-data/assets/A.png", "lol-game-data_assets_A.png"},
+      // Only empty, "." and ".." pieces go; everything else passes unchanged.
+      {"a/.../b", "a_..._b"},
+      {".hidden", ".hidden"},
+      {"A b:c?.png", "A b:c?.png"},
+      {"x.png", "x.png"},
+      {"", ""},
+      {"/", ""},
+      {"\\", ""},
+      {".", ""},
+      {"../..", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(flatten_cache_name(c.in), c.out) << c.in;
 }
 
 }  // namespace

@@ -154,6 +154,7 @@ TEST(VersionFile, ReadsTrimmedUtf8Text) {
     const char* name;
     std::optional<std::string> content;
     std::optional<std::string> expected;
+    bool folder = false;  // "version.txt" is a folder
   };
   const Case cases[] = {
       {"plain", "15.12.1", "15.12.1"},
@@ -169,12 +170,41 @@ TEST(VersionFile, ReadsTrimmedUtf8Text) {
       {"sequence cut short", "15.1\xe2\x82", std::nullopt},
       {"beyond U+10FFFF", "15.1\xf4\x90\x80\x80", std::nullopt},
       {"missing", std::nullopt, std::nullopt},
+      {"a folder cannot be read", std::nullopt, std::nullopt, true},
   };
   for (const auto& c : cases) {
     TempDir t;
     if (c.content) write_file(t.path() / "version.txt", *c.content);
+    if (c.folder) fs::create_directories(t.path() / "version.txt" / "inside");
     EXPECT_EQ(read_version_file(t.path()), c.expected) << c.name;
   }
+}
+
+// Only a whole regular file reads as text; anything else is a silent miss,
+// never an empty text that would be logged as a damaged catalogue.
+TEST(CacheFile, ReadsWholeRegularUtf8FilesOnly) {
+  TempDir t;
+  const std::string big(300000, 'x');  // several reads
+  write_file(t.path() / "items.json", big);
+  write_file(t.path() / "empty.json", "");
+  write_file(t.path() / "latin1.json", "[\"\xe9\"]");
+  fs::create_directories(t.path() / "folder.json" / "inside");
+  fs::create_symlink(t.path() / "items.json", t.path() / "link.json");
+  ASSERT_EQ(::mkfifo((t.path() / "pipe.json").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"items.json", big},
+      {"empty.json", ""},
+      {"link.json", big},
+      {"latin1.json", std::nullopt},
+      {"folder.json", std::nullopt},
+      {"pipe.json", std::nullopt},  // and it does not wait for a writer
+      {"missing.json", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_cache_file(t.path() / c.name), c.expected) << c.name;
 }
 
 TEST(PathDisplay, NamesOnlyTheLastComponent) {

@@ -193,6 +193,15 @@ TEST_F(DdCatalogues, UpstreamFaultsFailWithTheCatalogueTexts) {
        "Failed to parse rune trees: "},
       {"dd_get_queues", Json::object(), {{"peer", "riot_docs"}, {"fault", "drop"}}, "Failed to fetch queues: "},
       {"dd_get_champion_abilities", {{"championId", 103}}, Json(), "Failed to parse champion 103: "},
+      // No answer at all: each catalogue's fetch text.
+      {"dd_get_items", Json::object(), {{"peer", "ddragon"}, {"path_prefix", "/cdn/"}, {"fault", "drop"}},
+       "Failed to fetch items: "},
+      {"dd_get_summoner_spells", Json::object(), {{"peer", "ddragon"}, {"path_prefix", "/cdn/"}, {"fault", "drop"}},
+       "Failed to fetch summoner spells: "},
+      {"dd_get_rune_trees", Json::object(), {{"peer", "ddragon"}, {"path_prefix", "/cdn/"}, {"fault", "drop"}},
+       "Failed to fetch rune trees: "},
+      {"dd_get_champion_abilities", {{"championId", -5}}, {{"peer", "cdragon"}, {"fault", "drop"}},
+       "Failed to fetch champion -5: "},
   };
   ASSERT_TRUE(ok(h->call("dd_get_version")));
   for (const auto& c : cases) {
@@ -217,8 +226,9 @@ TEST_F(DdCatalogues, UpstreamFaultsFailWithTheCatalogueTexts) {
   EXPECT_EQ(json::dump(q["value"]), R"([{"queueId":420,"map":"Summoner's Rift","description":null}])");
 }
 
-TEST_F(DdCatalogues, AnUnwritableCacheStillAnswersAndLogsEachTime) {
-  Headless h(*sim);
+TEST_F(DdCatalogues, AnUnwritableCacheStillAnswersAndLogsAndReportsEachTime) {
+  auto host = reporting_host();
+  Headless& h = *host;
   ASSERT_TRUE(ok(h.call("dd_get_version")));  // the first flip is done before the folder is locked
   const auto versioned = h.cache_dir() / "ddragon" / "versioned";
   std::filesystem::create_directories(versioned);
@@ -236,6 +246,10 @@ TEST_F(DdCatalogues, AnUnwritableCacheStillAnswersAndLogsEachTime) {
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_NE(err.find(line, first + 1), std::string::npos) << err;
   EXPECT_TRUE(test::temp_files(h.cache_dir()).empty());
+  auto reported = test::wait_for_reports(*sim, "dragon", 2);
+  ASSERT_EQ(reported.size(), 2u);
+  for (const auto& r : reported) EXPECT_EQ(r.message.rfind(line.substr(9), 0), 0u) << r.message;
+  for (const auto& r : test::reports(*sim)) EXPECT_NE(r.scope, "dd_get_summoner_spells") << "the command did not fail";
 }
 
 TEST_F(DdCatalogues, ANewVersionEmptiesTheCataloguesAndAFetchFromBeforeItIsNotKept) {

@@ -21,7 +21,7 @@ constexpr const char* flip_none = "DDragon version flipped: none -> 15.12.1";
 
 class DdCommands : public testing::Test {
  protected:
-  static void SetUpTestSuite() { sim = new Peersim(test::dragon_peers()); }
+  static void SetUpTestSuite() { sim = new Peersim(test::dragon_peers({"--peer", "analytics"})); }
   static void TearDownTestSuite() {
     delete sim;
     sim = nullptr;
@@ -152,6 +152,41 @@ TEST_F(DdCommands, VersionFailuresAreAnsweredWithTheirTexts) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(h.cache_dir() / "version.txt"));
+}
+
+TEST_F(DdCommands, FailuresAreReportedUnderTheCommandsOwnName) {
+  Headless h(*sim, test::analytics_settings(*sim));
+  h.call("telemetry_set_install_id", {{"id", "install-commands"}});
+  const auto held_dir = h.cache_dir() / "cdragon" / "game-asset";
+  write_file(held_dir / "x.png", "png");
+  const Json failing_list = {{"peer", "ddragon"}, {"path", versions_path}, {"status", 503}, {"body", "<html></html>"}};
+  struct Case {
+    const char* cmd;
+    Json rule;  // null: a folder of the cache cannot be emptied instead
+    std::string error_start;
+  };
+  const Case cases[] = {
+      {"dd_get_version", failing_list, "Failed to parse DDragon versions: "},
+      {"dd_check_update", failing_list, "Failed to parse DDragon versions: "},
+      {"dd_clear_cache", Json(), "Failed to clear cache: "},
+  };
+  for (const auto& c : cases) {
+    sim->clear();
+    std::optional<Unwritable> held;
+    if (c.rule.is_null()) {
+      held.emplace(held_dir);
+      if (!held->works()) continue;
+    } else {
+      sim->script(c.rule);
+    }
+    Json a = h.call(c.cmd);
+    held.reset();
+    ASSERT_FALSE(ok(a)) << c.cmd;
+    EXPECT_EQ(error_of(a).rfind(c.error_start, 0), 0u) << c.cmd << ": " << error_of(a);
+    auto reported = test::wait_for_reports(*sim, c.cmd, 1);
+    ASSERT_EQ(reported.size(), 1u) << c.cmd;
+    EXPECT_EQ(reported[0].message, error_of(a)) << c.cmd;
+  }
 }
 
 TEST(DdCertificates, AnUnknownAuthorityOrAnotherHostNameIsRefused) {

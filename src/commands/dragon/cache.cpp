@@ -1,12 +1,11 @@
 #include "commands/dragon/cache.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "commands/dragon/unicode.hpp"
@@ -48,14 +47,31 @@ std::string trim_white_space(std::string_view s) {
   return std::string(s.substr(b, e - b));
 }
 
+// The whole content of a regular file (links followed), or none. A stream
+// would read a folder, or a file whose read fails half-way, as (partial)
+// text; and opening a named pipe would wait for a writer on the blocking pool.
 std::optional<std::string> read_whole_utf8(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  std::string text = std::move(buf).str();
-  if (!is_utf8(text)) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct ::stat st {};
+  std::string text;
+  bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (whole) {
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n == 0) break;
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        whole = false;
+        break;
+      }
+      text.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!whole || !is_utf8(text)) return std::nullopt;
   return text;
 }
 
