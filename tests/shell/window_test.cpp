@@ -270,9 +270,27 @@ TEST(Window, PageFromAnotherOriginGetsNoAnswer) {
   fs::remove_all(data);
 }
 
+// Links the program just built at `at`: a link, not a copy, where the
+// folder allows it.
+void place_program(const fs::path& at) {
+  std::error_code ec;
+  fs::remove(at, ec);
+  fs::create_hard_link(QM_DESKTOP_BIN, at, ec);
+  if (ec) fs::copy_file(QM_DESKTOP_BIN, at, fs::copy_options::overwrite_existing);
+}
+
 TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
-  Window w;
+  // Run from a place of its own, so that the program file can be replaced
+  // under it, as an update does before the page restarts the program.
+  fs::create_directories(QM_ARTIFACTS);
+  const fs::path installed = fs::path(QM_ARTIFACTS) / "restart" / "quillmere";
+  fs::create_directories(installed.parent_path());
+  place_program(installed);
+  Window::Config cfg;
+  cfg.program = installed;
+  Window w(cfg);
   ASSERT_TRUE(w.wait_for_first_call());
+  place_program(installed);
   auto rid = w.call("plugin:store|load", {{"path", "settings.json"}})["value"];
   // Written 100 ms later, or by the flush before the restart: either way on disk.
   ASSERT_EQ(w.call("plugin:store|set", {{"rid", rid}, {"key", "beforeRestart"}, {"value", 1}})["ok"], true);
@@ -304,6 +322,8 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
   ::kill(second, SIGTERM);
   for (int i = 0; i < 100 && ::kill(second, 0) == 0; ++i) std::this_thread::sleep_for(100ms);
   EXPECT_NE(::kill(second, 0), 0);
+  std::error_code ec;
+  fs::remove_all(installed.parent_path(), ec);
 }
 
 TEST(Window, ClosingTheWindowEndsTheProgramWithZero) {

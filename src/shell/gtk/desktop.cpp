@@ -177,12 +177,15 @@ class DesktopShell final : public App, public Host, public Shell {
   }
   Status restart_process() override {
     flush_plugins();
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return err("failed to restart: " + ec.message());
+    std::string exe = options_.executable;
+    if (exe.empty()) {
+      std::error_code ec;
+      exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+      if (ec) return err("failed to restart: " + ec.message());
+    }
     std::vector<std::string> args = options_.argv;
-    if (args.empty()) args.push_back(exe.string());
-    args[0] = exe.string();
+    if (args.empty()) args.push_back(exe);
+    args[0] = exe;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -777,6 +780,8 @@ gboolean DesktopShell::on_button_press(GtkWidget*, GdkEventButton* e, gpointer s
 Options parse_options(int argc, char** argv) {
   Options o;
   for (int i = 0; i < argc; ++i) o.argv.emplace_back(argv[i]);
+  std::error_code ec;
+  o.executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
 #ifdef QM_DEVELOPMENT
