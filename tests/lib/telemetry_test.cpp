@@ -205,5 +205,25 @@ TEST(Analytics, FullQueueDropsWithoutBlockingAndQueuedEventsObeyConsent) {
   EXPECT_EQ(received("tag-flood").size(), 2u);
 }
 
+TEST(Analytics, AFullQueueKeepsTheFirst128AndDropsTheRest) {
+  allow(true, "install-8");
+  relay->script({{"peer", "analytics"}, {"delay_ms", 1500}, {"times", 1}});
+  report_error("bound", "tag-bq-first");
+  ASSERT_EQ(wait_for("tag-bq-first", 1).size(), 1u);  // the worker now waits on it
+  for (int i = 0; i < 200; ++i) report_error("bound", "tag-bq-item-" + std::to_string(i) + ".");
+  ASSERT_EQ(wait_for("tag-bq-item-", 128, 60s).size(), 128u);
+  // Queued after the drain, so everything queued before it has arrived first.
+  report_error("marker", "tag-bq-done");
+  ASSERT_EQ(wait_for("tag-bq-done", 1).size(), 1u);
+  std::vector<int> sent;
+  for (const auto& b : received("tag-bq-item-")) {
+    const std::string v = b["properties"]["$exception_list"][0]["value"];
+    sent.push_back(std::stoi(v.substr(std::string("tag-bq-item-").size())));
+  }
+  std::vector<int> first_128(128);
+  for (int i = 0; i < 128; ++i) first_128[i] = i;
+  EXPECT_EQ(sent, first_128);
+}
+
 }  // namespace
 }  // namespace qm

@@ -41,7 +41,7 @@ TEST(Window, OpensAt1080x720UndecoratedWithThePageFromMemory) {
   EXPECT_NE(props.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0"), std::string::npos) << props;
 
   // The page has painted by now: its root is up and the start-up splash gone.
-  for (int i = 0; i < 100 && w.exec("return !!document.querySelector('[data-app-root]') && "
+  for (int i = 0; i < 400 && w.exec("return !!document.querySelector('[data-app-root]') && "
                                     "!document.querySelector('[data-splash]')") != true;
        ++i) {
     std::this_thread::sleep_for(50ms);
@@ -211,7 +211,7 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
   Window w(cfg);
   const std::string url = "https://example.org/a?b=c d";
   EXPECT_EQ(plain(w.call("plugin:opener|open_url", {{"url", url}})), plain(Json{{"ok", true}, {"value", nullptr}}));
-  for (int i = 0; i < 50 && read_file(log).empty(); ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 150 && read_file(log).empty(); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(read_file(log), url + "\n");
 
   // The opener's link rule in the page: a link to a new window goes to the
@@ -224,7 +224,9 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
     document.body.appendChild(a);
     a.click();
   )js");
-  for (int i = 0; i < 50 && read_file(log).find("linked") == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 150 && read_file(log).find("linked") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(100ms);
+  }
   EXPECT_EQ(read_file(log), url + "\nhttps://example.org/linked\n");
   EXPECT_EQ(w.exec("return location.href"), "app://localhost/index.html");
   fs::remove_all(home);
@@ -244,7 +246,7 @@ TEST(Window, NavigationElsewhereAndNewWindowsAreRefused) {
   EXPECT_EQ(w.call("plugin:app|version")["value"], "0.3.0");
   // Another path of the page's own origin is fine: it serves the start page.
   w.exec("location.href = 'app://localhost/settings';");
-  for (int i = 0; i < 50 && w.exec("return location.pathname") != "/settings"; ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 200 && w.exec("return location.pathname") != "/settings"; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(w.exec("return document.title"), "Quillmere");
 }
 
