@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -168,6 +169,15 @@ TEST(Reports, PlayerIdentifiersAndKeysNeverLeave) {
       EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
     }
   }
+}
+
+TEST(Reports, BacktracesNameModulesWithoutTheirFolders) {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  ASSERT_FALSE(ec);
+  const std::string bt = capture_backtrace();
+  EXPECT_NE(bt.find("0: " + exe.filename().string() + "("), std::string::npos) << bt;
+  EXPECT_EQ(bt.find(exe.parent_path().string()), std::string::npos) << bt;
 }
 
 TEST(Reports, PanicReportWaitsAtMostASecondForASilentRelay) {
