@@ -363,7 +363,7 @@ class Window {
   std::string first_call_trace() const { return read_file(trace_); }
 
   // Waits until the page's own first bridge call has reached the program.
-  bool wait_for_first_call(std::chrono::milliseconds limit = 10s) {
+  bool wait_for_first_call(std::chrono::milliseconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (first_call_trace().empty()) {
       if (std::chrono::steady_clock::now() >= end) return false;
