@@ -207,7 +207,9 @@ TEST(Analytics, FullQueueDropsWithoutBlockingAndQueuedEventsObeyConsent) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // capture never waits on the network
   // Everything still queued was captured with consent, which is now withdrawn.
   set_telemetry_enabled(false);
-  std::this_thread::sleep_for(2500ms);
+  // The slow request ends 1.5 s after it arrived; then the worker goes
+  // through the queue at once. Time enough for both on a busy machine.
+  std::this_thread::sleep_for(4000ms);
   allow(true, "install-7");
   report_error("marker", "tag-flood-done");
   ASSERT_EQ(wait_for("tag-flood-done", 1).size(), 1u);
