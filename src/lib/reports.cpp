@@ -118,7 +118,13 @@ std::string capture_backtrace() {
   std::string out;
   char** symbols = ::backtrace_symbols(frames, n);
   for (int i = 0; i < n; ++i) {
-    out += std::to_string(i) + ": " + (symbols ? symbols[i] : "?") + "\n";
+    // "/home/<user>/.../quillmere(+0x1a2b) [0x55...]": the folders of a module
+    // say where the user keeps the program, which is nobody else's business.
+    std::string_view frame = symbols ? symbols[i] : "?";
+    const auto open = frame.find('(');
+    const auto slash = frame.substr(0, open).rfind('/');
+    if (slash != std::string_view::npos) frame.remove_prefix(slash + 1);
+    out += std::to_string(i) + ": " + std::string(frame) + "\n";
   }
   std::free(symbols);
   return out;

@@ -62,26 +62,31 @@ bool unicode_alnum(char32_t c) {
   return iswalnum_l(static_cast<wint_t>(c), utf8) != 0;
 }
 
-bool word(char32_t c) { return c == '_' || unicode_alnum(c); }
+// Word characters as the page's rules see them (ASCII), or of every script.
+enum class Words { ascii, unicode };
+
+bool word(char32_t c, Words w) { return c == '_' || (w == Words::unicode ? unicode_alnum(c) : ascii_alnum(c)); }
 
 class Text {
  public:
-  explicit Text(std::u32string s) : s_(std::move(s)) {}
+  Text(std::u32string s, Words w) : s_(std::move(s)), words_(w) {}
   std::size_t size() const { return s_.size(); }
   char32_t at(std::size_t i) const { return s_[i]; }
-  bool word_at(std::size_t i) const { return i < s_.size() && word(s_[i]); }
+  Words words() const { return words_; }
+  bool word_at(std::size_t i) const { return i < s_.size() && word(s_[i], words_); }
   // A word boundary before position i.
   bool boundary(std::size_t i) const { return (i > 0 && word_at(i - 1)) != word_at(i); }
   const std::u32string& str() const { return s_; }
 
  private:
   std::u32string s_;
+  Words words_;
 };
 
 // One rule: `match(text, p)` answers the end of a match starting at p, or 0.
 template <class Match>
-std::u32string replace_all(const std::u32string& in, std::u32string_view replacement, Match match) {
-  Text t(in);
+std::u32string replace_all(const std::u32string& in, Words words, std::u32string_view replacement, Match match) {
+  Text t(in, words);
   std::u32string out;
   std::size_t p = 0;
   while (p < t.size()) {
@@ -107,7 +112,7 @@ std::size_t riot_id_at(const Text& t, std::size_t p) {
   }
   if (run > 30 || q >= t.size() || t.at(q) != '#') return 0;
   std::size_t tag_start = q + 1, e = tag_start;
-  while (e < t.size() && unicode_alnum(t.at(e))) ++e;
+  while (e < t.size() && (t.words() == Words::unicode ? unicode_alnum(t.at(e)) : ascii_alnum(t.at(e)))) ++e;
   std::size_t tag = e - tag_start;
   if (tag < 2 || tag > 8 || !t.boundary(e)) return 0;
   return e;
@@ -145,10 +150,15 @@ std::size_t ipv4_at(const Text& t, std::size_t p) {
 }  // namespace
 
 std::string scrub_pii(std::string_view text) {
+  // Every rule runs with the page's ASCII words, so nothing the page would
+  // catch gets through; the Riot ID rule runs with the words of every script
+  // too, for names and tag lines in other alphabets. Ids and addresses are
+  // ASCII by nature: a letter of another script next to one is a boundary.
   std::u32string s = decode(text);
-  s = replace_all(s, U"<name>#<tag>", riot_id_at);
-  s = replace_all(s, U"<puuid>", long_id_at);
-  s = replace_all(s, U"<ip>", ipv4_at);
+  s = replace_all(s, Words::unicode, U"<name>#<tag>", riot_id_at);
+  s = replace_all(s, Words::ascii, U"<name>#<tag>", riot_id_at);
+  s = replace_all(s, Words::ascii, U"<puuid>", long_id_at);
+  s = replace_all(s, Words::ascii, U"<ip>", ipv4_at);
   return encode(s);
 }
 

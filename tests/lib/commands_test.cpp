@@ -38,6 +38,11 @@ CommandTable& table() {
       throw std::runtime_error("boom");
       co_return Json();
     });
+    t.add_async("test_async_throw_int_cmd", [](Args&) -> rt::Task<Result<Json>> {
+      throw 42;
+      co_return Json();
+    });
+    t.add_sync("test_sync_throw_cmd", [](Args&) -> Json { throw std::logic_error("sync boom"); });
     return t;
   }();
   return t;
@@ -109,9 +114,31 @@ TEST(Dispatcher, StateObjectsComeFromTheRegistry) {
 
 TEST(Dispatcher, AsyncFailuresAnswerAndTheProgramGoesOn) {
   test::TestApp app;
+  std::mutex mutex;
+  std::vector<std::string> reports;
+  rt::set_failure_reporter([&](std::string_view scope, std::string_view what) {
+    std::lock_guard lock(mutex);
+    reports.push_back(std::string(scope) + ": " + std::string(what));
+  });
   EXPECT_EQ(call(app, "test_async_fail_cmd", Json::object()).error, "it failed");
-  EXPECT_EQ(call(app, "test_async_throw_cmd", Json::object()).error, "Command test_async_throw_cmd failed unexpectedly");
+  struct Case {
+    const char* cmd;
+    const char* report;
+  };
+  const Case unexpected[] = {
+      {"test_async_throw_cmd", "test_async_throw_cmd: boom"},
+      {"test_async_throw_int_cmd", "test_async_throw_int_cmd: <non-string panic payload>"},
+      {"test_sync_throw_cmd", "test_sync_throw_cmd: sync boom"},
+  };
+  for (const auto& c : unexpected) {
+    EXPECT_EQ(call(app, c.cmd, Json::object()).error, "Command " + std::string(c.cmd) + " failed unexpectedly");
+  }
   EXPECT_EQ(call(app, "test_async_opt_cmd", Json::object()).value, "absent");
+  rt::set_failure_reporter(nullptr);
+  // A plain failure is the body's answer, not a report.
+  std::vector<std::string> expected;
+  for (const auto& c : unexpected) expected.push_back(c.report);
+  EXPECT_EQ(reports, expected);
 }
 
 TEST(Dispatcher, ManyIdenticalAsyncCallsEachGetTheirAnswer) {

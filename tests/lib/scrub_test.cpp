@@ -26,6 +26,11 @@ TEST(ScrubPii, ReplacesRiotIdsLongIdsAndAddresses) {
       {"v1.2.3.4", "v1.2.3.4"},
       {"1.2.3.4567", "1.2.3.4567"},
       {"LCU GET /lol-summoner/v1/summoners \xE2\x86\x92 404 Not Found", "LCU GET /lol-summoner/v1/summoners \xE2\x86\x92 404 Not Found"},
+      // A letter of another script beside an id is a boundary, as on the page.
+      {"\xC3\xA9" + puuid, "\xC3\xA9<puuid>"},
+      {puuid + "\xC3\xA9", "<puuid>\xC3\xA9"},
+      {"\xC3\xBC" "10.1.2.3", "\xC3\xBC<ip>"},
+      {"Name#ABCDEFGH\xC3\xA9", "<name>#<tag>\xC3\xA9"},
   };
   for (const auto& c : cases) EXPECT_EQ(scrub_pii(c.in), c.out) << c.in;
 }

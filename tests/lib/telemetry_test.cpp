@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -170,6 +171,15 @@ TEST(Reports, PlayerIdentifiersAndKeysNeverLeave) {
   }
 }
 
+TEST(Reports, BacktracesNameModulesWithoutTheirFolders) {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  ASSERT_FALSE(ec);
+  const std::string bt = capture_backtrace();
+  EXPECT_NE(bt.find("0: " + exe.filename().string() + "("), std::string::npos) << bt;
+  EXPECT_EQ(bt.find(exe.parent_path().string()), std::string::npos) << bt;
+}
+
 TEST(Reports, PanicReportWaitsAtMostASecondForASilentRelay) {
   allow(true, "install-6");
   relay->script({{"peer", "analytics"}, {"fault", "hang"}, {"times", 1}});
@@ -197,12 +207,34 @@ TEST(Analytics, FullQueueDropsWithoutBlockingAndQueuedEventsObeyConsent) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // capture never waits on the network
   // Everything still queued was captured with consent, which is now withdrawn.
   set_telemetry_enabled(false);
-  std::this_thread::sleep_for(2500ms);
+  // The slow request ends 1.5 s after it arrived; then the worker goes
+  // through the queue at once. Time enough for both on a busy machine.
+  std::this_thread::sleep_for(4000ms);
   allow(true, "install-7");
   report_error("marker", "tag-flood-done");
   ASSERT_EQ(wait_for("tag-flood-done", 1).size(), 1u);
   // The one in flight when consent went, and the marker: nothing queued left.
   EXPECT_EQ(received("tag-flood").size(), 2u);
+}
+
+TEST(Analytics, AFullQueueKeepsTheFirst128AndDropsTheRest) {
+  allow(true, "install-8");
+  relay->script({{"peer", "analytics"}, {"delay_ms", 1500}, {"times", 1}});
+  report_error("bound", "tag-bq-first");
+  ASSERT_EQ(wait_for("tag-bq-first", 1).size(), 1u);  // the worker now waits on it
+  for (int i = 0; i < 200; ++i) report_error("bound", "tag-bq-item-" + std::to_string(i) + ".");
+  ASSERT_EQ(wait_for("tag-bq-item-", 128, 60s).size(), 128u);
+  // Queued after the drain, so everything queued before it has arrived first.
+  report_error("marker", "tag-bq-done");
+  ASSERT_EQ(wait_for("tag-bq-done", 1).size(), 1u);
+  std::vector<int> sent;
+  for (const auto& b : received("tag-bq-item-")) {
+    const std::string v = b["properties"]["$exception_list"][0]["value"];
+    sent.push_back(std::stoi(v.substr(std::string("tag-bq-item-").size())));
+  }
+  std::vector<int> first_128(128);
+  for (int i = 0; i < 128; ++i) first_128[i] = i;
+  EXPECT_EQ(sent, first_128);
 }
 
 }  // namespace

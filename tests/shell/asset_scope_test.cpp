@@ -134,6 +134,31 @@ TEST(AssetScopeEmpty, RefusesEverythingBeforeAFolderIsAllowed) {
   EXPECT_FALSE(scope.allow_directory("/definitely/not/here"));
 }
 
+// A data folder reached through a link (a linked home folder, say): the
+// paths the program hands the page are spelled through the link, and they
+// are served; the real spelling too; the rule about leaving stays the same.
+TEST(AssetScopeLinkedFolder, ServesBothSpellingsAndStillNothingOutside) {
+  const auto root = make_temp_dir("scopelink");
+  write_file(root / "real/dragon_cache/icon.png", "png");
+  write_file(root / "real/secret.txt", "secret");
+  fs::create_directory_symlink(root / "real", root / "home");
+  AssetScope scope;
+  ASSERT_TRUE(scope.allow_directory(root / "home/dragon_cache"));
+  const std::string linked = (root / "home").string(), real = (root / "real").string();
+  const std::pair<std::string, int> cases[] = {
+      {linked + "/dragon_cache/icon.png", 200},
+      {real + "/dragon_cache/icon.png", 200},
+      {linked + "/dragon_cache/../dragon_cache/icon.png", 200},
+      {linked + "/dragon_cache/../secret.txt", 403},
+      {linked + "/secret.txt", 403},
+      {linked + "/dragon_cache/missing.png", 404},
+      {linked + "/dragon_cache", 403},
+  };
+  for (const auto& [path, status] : cases) EXPECT_EQ(scope.serve("GET", enc(path), std::nullopt).status, status) << path;
+  EXPECT_EQ(scope.serve("GET", enc(linked + "/dragon_cache/icon.png"), std::nullopt).body, "png");
+  fs::remove_all(root);
+}
+
 // The page sees the same rule: a cached image loads, a file outside fails.
 TEST(AssetScopeInTheWindow, TheCacheIsOpenToThePageAndNothingElse) {
   const auto data = make_temp_dir("scopewin");

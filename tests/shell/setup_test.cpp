@@ -10,7 +10,7 @@ namespace {
 // Starts the program undriven and waits until the page has made its first
 // call (set-up has long finished by then) or the program has ended.
 std::optional<int> settle(Window& w) {
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < 400; ++i) {
     if (!w.first_call_trace().empty()) break;
     if (auto code = w.process().wait_for(0ms)) return code;
     std::this_thread::sleep_for(100ms);

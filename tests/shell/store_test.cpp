@@ -138,7 +138,10 @@ TEST(StorePlugin, TwoQuickChangesGiveOneWriteAndCloseFlushesTheLast) {
   )js"),
                         Json::array({rid}));
   ASSERT_EQ(r.size(), 2u);
-  std::this_thread::sleep_for(600ms);
+  // The write lands 100 ms after the second change, later on a busy disk;
+  // once it is there, a second one would follow within another 100 ms.
+  for (int i = 0; i < 200 && watch.renamed_to("probe.json") == 0; ++i) std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(500ms);
   EXPECT_EQ(watch.renamed_to("probe.json"), 1);
   EXPECT_EQ(plain(json::parse(read_file(dir / "probe.json")).value()),
             plain(Json{{"autoImport", {{"enabled", true}, {"tier", "gold"}}}}));

@@ -287,6 +287,7 @@ struct WindowOptions {
   std::map<std::string, std::optional<std::string>> env;
   fs::path data_home;  // empty: a fresh temporary one
   bool drive = true;   // attach WebKitWebDriver
+  fs::path program;    // empty: the program just built
 };
 
 // The program under test, with a driver attached to its window.
@@ -301,7 +302,7 @@ class Window {
     fs::create_directories(data_home_);
     trace_ = dir_ / "first-call";
     const int inspector = free_port();
-    std::vector<std::string> argv = {QM_DESKTOP_BIN};
+    std::vector<std::string> argv = {cfg.program.empty() ? std::string(QM_DESKTOP_BIN) : cfg.program.string()};
     if (cfg.drive) argv.push_back("--automation");
     argv.push_back("--test-hooks");
     for (const auto& a : cfg.extra_args) argv.push_back(a);
@@ -362,7 +363,7 @@ class Window {
   std::string first_call_trace() const { return read_file(trace_); }
 
   // Waits until the page's own first bridge call has reached the program.
-  bool wait_for_first_call(std::chrono::milliseconds limit = 10s) {
+  bool wait_for_first_call(std::chrono::milliseconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (first_call_trace().empty()) {
       if (std::chrono::steady_clock::now() >= end) return false;

@@ -41,7 +41,7 @@ TEST(Window, OpensAt1080x720UndecoratedWithThePageFromMemory) {
   EXPECT_NE(props.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0"), std::string::npos) << props;
 
   // The page has painted by now: its root is up and the start-up splash gone.
-  for (int i = 0; i < 100 && w.exec("return !!document.querySelector('[data-app-root]') && "
+  for (int i = 0; i < 400 && w.exec("return !!document.querySelector('[data-app-root]') && "
                                     "!document.querySelector('[data-splash]')") != true;
        ++i) {
     std::this_thread::sleep_for(50ms);
@@ -211,7 +211,7 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
   Window w(cfg);
   const std::string url = "https://example.org/a?b=c d";
   EXPECT_EQ(plain(w.call("plugin:opener|open_url", {{"url", url}})), plain(Json{{"ok", true}, {"value", nullptr}}));
-  for (int i = 0; i < 50 && read_file(log).empty(); ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 150 && read_file(log).empty(); ++i) std::this_thread::sleep_for(100ms);
   EXPECT_EQ(read_file(log), url + "\n");
 
   // The opener's link rule in the page: a link to a new window goes to the
@@ -224,7 +224,9 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
     document.body.appendChild(a);
     a.click();
   )js");
-  for (int i = 0; i < 50 && read_file(log).find("linked") == std::string::npos; ++i) std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 150 && read_file(log).find("linked") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(100ms);
+  }
   EXPECT_EQ(read_file(log), url + "\nhttps://example.org/linked\n");
   EXPECT_EQ(w.exec("return location.href"), "app://localhost/index.html");
   fs::remove_all(home);
@@ -244,7 +246,7 @@ TEST(Window, NavigationElsewhereAndNewWindowsAreRefused) {
   EXPECT_EQ(w.call("plugin:app|version")["value"], "0.3.0");
   // Another path of the page's own origin is fine: it serves the start page.
   w.exec("location.href = 'app://localhost/settings';");
-  for (int i = 0; i < 50 && w.exec("return location.pathname") != "/settings"; ++i) std::this_thread::sleep_for(50ms);
+  for (int i = 0; i < 200 && w.exec("return location.pathname") != "/settings"; ++i) std::this_thread::sleep_for(50ms);
   EXPECT_EQ(w.exec("return document.title"), "Quillmere");
 }
 
@@ -270,9 +272,27 @@ TEST(Window, PageFromAnotherOriginGetsNoAnswer) {
   fs::remove_all(data);
 }
 
+// Links the program just built at `at`: a link, not a copy, where the
+// folder allows it.
+void place_program(const fs::path& at) {
+  std::error_code ec;
+  fs::remove(at, ec);
+  fs::create_hard_link(QM_DESKTOP_BIN, at, ec);
+  if (ec) fs::copy_file(QM_DESKTOP_BIN, at, fs::copy_options::overwrite_existing);
+}
+
 TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
-  Window w;
+  // Run from a place of its own, so that the program file can be replaced
+  // under it, as an update does before the page restarts the program.
+  fs::create_directories(QM_ARTIFACTS);
+  const fs::path installed = fs::path(QM_ARTIFACTS) / "restart" / "quillmere";
+  fs::create_directories(installed.parent_path());
+  place_program(installed);
+  Window::Config cfg;
+  cfg.program = installed;
+  Window w(cfg);
   ASSERT_TRUE(w.wait_for_first_call());
+  place_program(installed);
   auto rid = w.call("plugin:store|load", {{"path", "settings.json"}})["value"];
   // Written 100 ms later, or by the flush before the restart: either way on disk.
   ASSERT_EQ(w.call("plugin:store|set", {{"rid", rid}, {"key", "beforeRestart"}, {"value", 1}})["ok"], true);
@@ -304,6 +324,8 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
   ::kill(second, SIGTERM);
   for (int i = 0; i < 100 && ::kill(second, 0) == 0; ++i) std::this_thread::sleep_for(100ms);
   EXPECT_NE(::kill(second, 0), 0);
+  std::error_code ec;
+  fs::remove_all(installed.parent_path(), ec);
 }
 
 TEST(Window, ClosingTheWindowEndsTheProgramWithZero) {

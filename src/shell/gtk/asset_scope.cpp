@@ -25,15 +25,23 @@ AssetResponse plain(int status, std::string text) {
   return r;
 }
 
-// True when `p` is `dir` itself or lies below it, compared by whole components.
-bool within(const fs::path& p, const fs::path& dir) {
+// The components of `p` below `dir`, when `p` is `dir` itself (an empty
+// path) or lies below it, compared by whole components.
+std::optional<fs::path> below(const fs::path& p, const fs::path& dir) {
   auto pi = p.begin();
-  for (auto di = dir.begin(); di != dir.end(); ++di, ++pi) {
+  for (auto di = dir.begin(); di != dir.end(); ++di) {
     if (di->empty()) continue;  // a trailing separator
-    if (pi == p.end() || *pi != *di) return false;
+    if (pi == p.end() || *pi != *di) return std::nullopt;
+    ++pi;
   }
-  return true;
+  fs::path rel;
+  for (; pi != p.end(); ++pi) {
+    if (!pi->empty()) rel /= *pi;
+  }
+  return rel;
 }
+
+bool within(const fs::path& p, const fs::path& dir) { return below(p, dir).has_value(); }
 
 class Fd {
  public:
@@ -127,8 +135,11 @@ bool AssetScope::allow_directory(const fs::path& dir) {
   std::error_code ec;
   fs::path real = fs::canonical(dir, ec);
   if (ec || !fs::is_directory(real, ec)) return false;
+  fs::path spelled = fs::absolute(dir, ec);
+  if (ec) return false;
+  spelled = spelled.lexically_normal();
   std::lock_guard lock(mutex_);
-  dirs_.push_back(std::move(real));
+  dirs_.push_back(Folder{std::move(spelled), std::move(real)});
   return true;
 }
 
@@ -148,22 +159,27 @@ AssetResponse AssetScope::serve(std::string_view method, std::string_view encode
   if (!decoded || decoded->empty() || decoded->front() != '/') return plain(403, "forbidden");
   const fs::path requested = fs::path(*decoded).lexically_normal();
 
-  std::vector<fs::path> dirs;
+  std::vector<Folder> dirs;
   {
     std::lock_guard lock(mutex_);
     dirs = dirs_;
   }
   const fs::path* scope_dir = nullptr;
+  fs::path rel;
   for (const auto& d : dirs) {
-    if (within(requested, d)) {
-      scope_dir = &d;
+    // Whichever spelling the path takes, the file is opened below the real
+    // folder, so a link on the way in cannot lead anywhere else.
+    auto r = below(requested, d.real);
+    if (!r) r = below(requested, d.spelled);
+    if (r) {
+      scope_dir = &d.real;
+      rel = std::move(*r);
       break;
     }
   }
   if (!scope_dir) return plain(403, "forbidden");
 
-  fs::path rel = requested.lexically_relative(*scope_dir);
-  if (rel.empty() || rel == ".") return plain(403, "forbidden");  // the folder itself
+  if (rel.empty()) return plain(403, "forbidden");  // the folder itself
   Fd dir_fd(::open(scope_dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir_fd.get() < 0) return plain(404, "not found");
   Fd fd(open_beneath(dir_fd.get(), *scope_dir, rel));

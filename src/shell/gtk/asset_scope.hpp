@@ -20,7 +20,10 @@ struct AssetResponse {
 
 class AssetScope {
  public:
-  // Allows `dir` and everything below it. The folder must exist.
+  // Allows `dir` and everything below it. The folder must exist. Paths below
+  // it are served whether they are spelled through `dir` as given (the paths
+  // the program hands the page are built from it) or through its real
+  // location, when a link lies on the way.
   bool allow_directory(const std::filesystem::path& dir);
 
   // Answers one request. `encoded_path` is the URL's path after the host
@@ -30,8 +33,12 @@ class AssetScope {
                       std::optional<std::string_view> range) const;
 
  private:
+  struct Folder {
+    std::filesystem::path spelled;  // absolute, as allowed
+    std::filesystem::path real;     // canonical: what is opened
+  };
   mutable std::mutex mutex_;
-  std::vector<std::filesystem::path> dirs_;  // canonical
+  std::vector<Folder> dirs_;
 };
 
 }  // namespace qm::desktop

@@ -177,12 +177,15 @@ class DesktopShell final : public App, public Host, public Shell {
   }
   Status restart_process() override {
     flush_plugins();
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return err("failed to restart: " + ec.message());
+    std::string exe = options_.executable;
+    if (exe.empty()) {
+      std::error_code ec;
+      exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+      if (ec) return err("failed to restart: " + ec.message());
+    }
     std::vector<std::string> args = options_.argv;
-    if (args.empty()) args.push_back(exe.string());
-    args[0] = exe.string();
+    if (args.empty()) args.push_back(exe);
+    args[0] = exe;
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -331,7 +334,9 @@ void DesktopShell::create_window() {
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+#ifdef QM_DEVELOPMENT
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("QUILLMERE_PAGE_CONSOLE") != nullptr);
+#endif
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
                                        content_, "settings", settings, "is-controlled-by-automation",
@@ -393,8 +398,9 @@ void DesktopShell::run() {
   webkit_web_view_load_uri(view_, url.c_str());
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 
-  // A polite stop (SIGTERM, SIGINT) ends like a closed window: stores flushed.
-  for (int sig : {SIGTERM, SIGINT}) {
+  // A polite stop (SIGTERM, SIGINT, the session's hang-up at log-out) ends
+  // like a closed window: stores flushed.
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     g_unix_signal_add(
         sig,
         +[](gpointer) -> gboolean {
@@ -693,7 +699,14 @@ void DesktopShell::on_app_request(WebKitURISchemeRequest* request, gpointer self
   CspPolicy policy = self->context_->csp;
   // Decompressing the script takes a few milliseconds: off the main thread.
   boost::asio::post(rt::Runtime::get().blocking_executor(), [self, request, assets, policy, path] {
-    AppResponse r = serve_app_path(*assets, path, policy);
+    AppResponse r;
+    try {
+      r = serve_app_path(*assets, path, policy);
+    } catch (const std::exception& e) {
+      // The request is still answered: a page waiting on it never hangs.
+      rt::report_task_failure("app scheme", e.what());
+      r = AppResponse{500, "text/plain", "internal error", std::nullopt};
+    }
     self->queue_.post([request, r = std::move(r)]() mutable {
       std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", r.content_type}};
       if (r.csp) headers.emplace_back("Content-Security-Policy", *r.csp);
@@ -719,7 +732,13 @@ void DesktopShell::on_asset_request(WebKitURISchemeRequest* request, gpointer se
   auto scope = self->scope_;
   boost::asio::post(rt::Runtime::get().blocking_executor(),
                     [self, request, scope, path, m = std::string(method ? method : "GET"), range] {
-                      AssetResponse r = scope->serve(m, path, range);
+                      AssetResponse r;
+                      try {
+                        r = scope->serve(m, path, range);
+                      } catch (const std::exception& e) {
+                        rt::report_task_failure("asset scheme", e.what());
+                        r = AssetResponse{500, {{"Content-Type", "text/plain; charset=utf-8"}}, "internal error"};
+                      }
                       self->queue_.post([request, r = std::move(r)]() mutable {
                         finish(request, r.status, r.headers, std::move(r.body));
                         g_object_unref(request);
@@ -777,6 +796,8 @@ gboolean DesktopShell::on_button_press(GtkWidget*, GdkEventButton* e, gpointer s
 Options parse_options(int argc, char** argv) {
   Options o;
   for (int i = 0; i < argc; ++i) o.argv.emplace_back(argv[i]);
+  std::error_code ec;
+  o.executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
 #ifdef QM_DEVELOPMENT

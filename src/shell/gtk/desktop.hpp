@@ -17,6 +17,9 @@ namespace qm::desktop {
 
 struct Options {
   std::vector<std::string> argv;  // as started, for a restart
+  // The program file, resolved at start: once an update has replaced it,
+  // the running image's own link names a deleted file.
+  std::string executable;
   // Development builds only: let WebKitWebDriver drive the window.
   bool automation = false;
   // Development builds only, for the window tests: extra test commands, a

@@ -72,11 +72,11 @@ Result<StoreFileRead> read_store_file(const fs::path& path) {
                          .count();
   fs::path aside = path;
   aside += ".corrupt-" + std::to_string(stamp);
-  for (int i = 1; fs::exists(aside); ++i) {
+  std::error_code ec;
+  for (int i = 1; fs::exists(aside, ec); ++i) {
     aside = path;
     aside += ".corrupt-" + std::to_string(stamp) + "-" + std::to_string(i);
   }
-  std::error_code ec;
   fs::rename(path, aside, ec);
   if (ec) return err("failed to move aside store file " + path.filename().string() + ": " + ec.message());
   out.kind = StoreFileRead::Kind::moved_aside;

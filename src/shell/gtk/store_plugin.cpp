@@ -232,7 +232,13 @@ class StorePlugin final : public Plugin {
           auto it = t->self->stores_.find(t->name);
           if (it != t->self->stores_.end()) {
             it->second->timer = 0;
-            t->self->save(*it->second, nullptr);
+            try {
+              t->self->save(*it->second, nullptr);
+            } catch (const std::exception& e) {
+              // Nothing may leave a GLib callback; the store stays dirty and
+              // the flush at the end writes it.
+              console_err(std::string("[store] ") + e.what());
+            }
           }
           return G_SOURCE_REMOVE;
         },

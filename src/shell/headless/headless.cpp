@@ -18,6 +18,7 @@
 #include "lib/commands.hpp"
 #include "lib/console.hpp"
 #include "lib/run.hpp"
+#include "runtime/runtime.hpp"
 
 namespace qm {
 namespace {
@@ -38,7 +39,13 @@ class MainQueue {
       f = std::move(items_.front());
       items_.pop_front();
     }
-    f();
+    try {
+      f();
+    } catch (const std::exception& e) {
+      rt::report_task_failure("stdio host", e.what());
+    } catch (...) {
+      rt::report_task_failure("stdio host", "<non-string panic payload>");
+    }
     return true;
   }
 
