@@ -34,6 +34,20 @@ void report_task_failure(std::string_view scope, std::string_view what) noexcept
 // "<non-string panic payload>" for anything that is not a std::exception.
 std::string describe_exception(std::exception_ptr e);
 
+// Runs `f` where nothing may escape (a thread's own loop, a C callback): what
+// it throws is reported under `scope` and goes no further. Answers whether
+// `f` ran to its end.
+template <class F>
+bool run_guarded(std::string_view scope, F&& f) noexcept {
+  try {
+    std::forward<F>(f)();
+    return true;
+  } catch (...) {
+    report_task_failure(scope, describe_exception(std::current_exception()));
+    return false;
+  }
+}
+
 class Runtime {
  public:
   // The process-wide run time, started on first use.

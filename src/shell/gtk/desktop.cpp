@@ -87,15 +87,7 @@ class MainQueue {
       batch.swap(self->items_);
       self->scheduled_ = false;
     }
-    for (auto& f : batch) {
-      try {
-        f();
-      } catch (const std::exception& e) {
-        rt::report_task_failure("main queue", e.what());
-      } catch (...) {
-        rt::report_task_failure("main queue", "unknown failure");
-      }
-    }
+    for (auto& f : batch) rt::run_guarded("main queue", f);
     return G_SOURCE_REMOVE;
   }
 
@@ -161,13 +153,7 @@ class DesktopShell final : public App, public Host, public Shell {
   const ApplicationContext& context() const override { return *context_; }
   void post(std::function<void()> f) override { queue_.post(std::move(f)); }
   void flush_plugins() override {
-    for (auto& p : plugins_) {
-      try {
-        p->flush();
-      } catch (const std::exception& e) {
-        rt::report_task_failure("flush", e.what());
-      }
-    }
+    for (auto& p : plugins_) rt::run_guarded("flush", [&] { p->flush(); });
   }
   [[noreturn]] void exit_process(int code) override {
     flush_plugins();
@@ -429,11 +415,7 @@ gboolean DesktopShell::on_message(WebKitUserContentManager*, JSCValue* value, We
   char* text = jsc_value_to_string(value);
   std::string message = text ? text : "";
   g_free(text);
-  try {
-    self->handle_call(message, std::move(pending));
-  } catch (const std::exception& e) {
-    rt::report_task_failure("bridge", e.what());
-  }
+  rt::run_guarded("bridge", [&] { self->handle_call(message, std::move(pending)); });
   return TRUE;
 }
 
@@ -700,11 +682,8 @@ void DesktopShell::on_app_request(WebKitURISchemeRequest* request, gpointer self
   // Decompressing the script takes a few milliseconds: off the main thread.
   boost::asio::post(rt::Runtime::get().blocking_executor(), [self, request, assets, policy, path] {
     AppResponse r;
-    try {
-      r = serve_app_path(*assets, path, policy);
-    } catch (const std::exception& e) {
-      // The request is still answered: a page waiting on it never hangs.
-      rt::report_task_failure("app scheme", e.what());
+    // The request is answered whatever happens: a page waiting on it never hangs.
+    if (!rt::run_guarded("app scheme", [&] { r = serve_app_path(*assets, path, policy); })) {
       r = AppResponse{500, "text/plain", "internal error", std::nullopt};
     }
     self->queue_.post([request, r = std::move(r)]() mutable {
@@ -733,10 +712,7 @@ void DesktopShell::on_asset_request(WebKitURISchemeRequest* request, gpointer se
   boost::asio::post(rt::Runtime::get().blocking_executor(),
                     [self, request, scope, path, m = std::string(method ? method : "GET"), range] {
                       AssetResponse r;
-                      try {
-                        r = scope->serve(m, path, range);
-                      } catch (const std::exception& e) {
-                        rt::report_task_failure("asset scheme", e.what());
+                      if (!rt::run_guarded("asset scheme", [&] { r = scope->serve(m, path, range); })) {
                         r = AssetResponse{500, {{"Content-Type", "text/plain; charset=utf-8"}}, "internal error"};
                       }
                       self->queue_.post([request, r = std::move(r)]() mutable {

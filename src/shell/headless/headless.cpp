@@ -39,13 +39,7 @@ class MainQueue {
       f = std::move(items_.front());
       items_.pop_front();
     }
-    try {
-      f();
-    } catch (const std::exception& e) {
-      rt::report_task_failure("stdio host", e.what());
-    } catch (...) {
-      rt::report_task_failure("stdio host", "<non-string panic payload>");
-    }
+    rt::run_guarded("stdio host", f);
     return true;
   }
 
