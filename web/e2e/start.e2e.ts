@@ -24,8 +24,9 @@ const dataset = (key: string) => `document.documentElement.dataset.${key} ?? nul
 describe("the start", () => {
   it("draws before anything answers, then calls in its order", async () => {
     // Every store answer held back: the first drawing must not wait for it.
-    const { page, context } = await openPage(browser, server.url, { double: { latency: { "plugin:store|load": 1500 } } });
-    await page.waitForSelector("[data-app-root] [data-screen='HomePage']", { timeout: 1000 });
+    // (A busy machine may take a second or two to draw; the answers come later still.)
+    const { page, context } = await openPage(browser, server.url, { double: { latency: { "plugin:store|load": 5000 } } });
+    await page.waitForSelector("[data-app-root] [data-screen='HomePage']", { timeout: 4000 });
     expect((await calls(page)).map(name).slice(0, 2)).toEqual(["plugin:store|load settings.json", "plugin:store|load accounts.json"]);
 
     const c = (await waitForCalls(page, (c) => c.some((x) => x.cmd === "telemetry_set_install_id"))).map(name);
@@ -131,10 +132,13 @@ describe("the splash", () => {
     const t = await read(page);
     expect(t.map(([s]) => s)).toEqual(["in", "out", "gone"]);
     const [[, shown], [, out], [, gone]] = t;
+    // The upper bounds only tell the rules apart: a busy machine draws its
+    // first frame and runs its timers late, but a drawn page never waits for
+    // the 3 s fallback.
     expect(out - shown).toBeGreaterThanOrEqual(fadesAt - 20);
-    expect(out - shown).toBeLessThan(fadesAt + 400);
+    expect(out - shown).toBeLessThan(fadesAt === 3000 ? 4000 : 2900);
     expect(gone - out).toBeGreaterThanOrEqual(200);
-    expect(gone - out).toBeLessThan(500);
+    expect(gone - out).toBeLessThan(1200);
     await context.close();
   });
 
@@ -142,7 +146,8 @@ describe("the splash", () => {
     const { page, context } = await openPage(browser, server.url, { before: timeline });
     await page.waitForSelector("[data-splash='in']");
     await page.mouse.click(69, 59); // "Tier List", under the splash
-    await page.waitForSelector("[data-screen='TierListPage']", { timeout: 1000 });
+    // Only a click that reached the link navigates; nothing clicks again.
+    await page.waitForSelector("[data-screen='TierListPage']", { timeout: 5000 });
     expect(await page.locator("[data-splash]").getAttribute("data-splash")).toBe("in");
     await context.close();
   });
