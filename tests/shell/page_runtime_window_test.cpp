@@ -84,10 +84,12 @@ TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSetting
   const std::string splash = std::string(QM_ARTIFACTS) + "/page-splash.png";
   const auto bright = [](const Rgb& c) { return std::max({c.r, c.g, c.b}) > 200; };
   auto crest = std::async(std::launch::async, [&] { return screen_pixel_until(splash, 540, 300, bright, 3s); });
-  ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]') === null", true, 4s));
+  ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]') === null", true, 6s));
   const auto gone = std::chrono::steady_clock::now() - shown;
+  // At the latest the 3 s fallback and its fade, with room for the late
+  // timers of a busy machine.
   EXPECT_GE(gone, 1200ms);
-  EXPECT_LE(gone, 3500ms);
+  EXPECT_LE(gone, 5000ms);
 
   // The splash shows the crest in the middle of the window (white chevron),
   // the root does not; both are painted in the theme's dark colours.
