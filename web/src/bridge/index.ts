@@ -6,18 +6,6 @@ export { invoke, listen, setTransport } from "./core";
 export { appVersion, openStore, windowControls, type StoreHandle } from "./plugins";
 export type * from "./types";
 export { invokeWithReport } from "./report";
-export {
-  IDLE_SNAPSHOT,
-  champSelectStore,
-  currentChampionId,
-  isInChampSelect,
-  isInMatch,
-  snapshotBuildMode,
-  snapshotPosition,
-  snapshotsEqual,
-  useChampSelect,
-} from "./champSelect";
-export { lcuConnection, useLcuConnected } from "./lcuConnection";
 
 /**
  * The text a screen shows for a failure: the error's message when it has

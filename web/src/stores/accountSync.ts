@@ -4,7 +4,7 @@
 import { useQuery, useQueryClient, type QueryStatus } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import { invoke } from "../bridge/core";
-import { useLcuConnected } from "../bridge/lcuConnection";
+import { useLcuConnected } from "../state/lcuConnection";
 import type { SummonerProfile } from "../bridge/types";
 import { logError, type Properties } from "../lib/analytics";
 import { useSavedAccounts, type AccountInput, type SavedAccount } from "./savedAccounts";

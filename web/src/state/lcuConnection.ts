@@ -3,7 +3,7 @@
 // and one catch-up call after subscribing.
 import { useEffect, useSyncExternalStore } from "react";
 import { trackEvent, type Properties } from "../lib/analytics";
-import { invoke, listen } from "./core";
+import { invoke, listen } from "../bridge/core";
 
 export interface ConnectionDeps {
   listen: typeof listen;

@@ -4,9 +4,9 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { trackEvent, type Properties } from "../lib/analytics";
 import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
-import { listen } from "./core";
-import { invokeWithReport } from "./report";
-import type { ChampSelectPick, ChampSelectSnapshot } from "./types";
+import { listen } from "../bridge/core";
+import { invokeWithReport } from "../bridge/report";
+import type { ChampSelectPick, ChampSelectSnapshot } from "../bridge/types";
 
 export const IDLE_SNAPSHOT: Readonly<ChampSelectSnapshot> = Object.freeze({
   phase: "None",
