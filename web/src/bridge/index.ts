@@ -3,6 +3,7 @@
 export type { EventHandler, Json, Transport } from "./transport";
 export { createShellTransport } from "./transport";
 export { invoke, listen, setTransport } from "./core";
+export type { ArgList, CommandArgs, CommandName, CommandResult, Commands } from "./commands";
 export { appVersion, openStore, windowControls, type StoreHandle } from "./plugins";
 export type * from "./types";
 export { invokeWithReport } from "./report";

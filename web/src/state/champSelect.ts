@@ -90,7 +90,7 @@ export function transitionEvents(before: ChampSelectSnapshot, after: ChampSelect
 
 export interface SnapshotDeps {
   listen: typeof listen;
-  invokeWithReport: typeof invokeWithReport;
+  invokeWithReport: (cmd: "lcu_get_champ_select_snapshot") => Promise<ChampSelectSnapshot>;
   track: (event: string, properties?: Properties) => void;
 }
 
@@ -120,7 +120,7 @@ export function createChampSelectStore(deps: SnapshotDeps) {
     }
     let answer: ChampSelectSnapshot;
     try {
-      answer = await deps.invokeWithReport<ChampSelectSnapshot>("lcu_get_champ_select_snapshot");
+      answer = await deps.invokeWithReport("lcu_get_champ_select_snapshot");
     } catch {
       return; // reported; the value stays as events make it
     }

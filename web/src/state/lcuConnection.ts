@@ -7,7 +7,7 @@ import { invoke, listen } from "../bridge/core";
 
 export interface ConnectionDeps {
   listen: typeof listen;
-  invoke: typeof invoke;
+  invoke: (cmd: "lcu_is_connected") => Promise<unknown>;
   track: (event: string, properties?: Properties) => void;
 }
 

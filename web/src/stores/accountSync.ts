@@ -23,13 +23,13 @@ const lcuQuerySettings = (connected: boolean) => ({
 
 export const lcuCurrentSummonerQuery = (connected: boolean) => ({
   queryKey: LCU_CURRENT_SUMMONER_KEY,
-  queryFn: () => invoke<SummonerProfile>("lcu_get_current_summoner"),
+  queryFn: () => invoke("lcu_get_current_summoner"),
   ...lcuQuerySettings(connected),
 });
 
 export const lcuPlatformIdQuery = (connected: boolean) => ({
   queryKey: LCU_PLATFORM_ID_KEY,
-  queryFn: () => invoke<string>("lcu_get_platform_id"),
+  queryFn: () => invoke("lcu_get_platform_id"),
   ...lcuQuerySettings(connected),
 });
 
