@@ -11,4 +11,4 @@ export {
   snapshotsEqual,
   useChampSelect,
 } from "./champSelect";
-export { lcuConnection, useLcuConnected } from "./lcuConnection";
+export { lcuConnection, useLcuConnected, useLcuConnectedSince } from "./lcuConnection";
