@@ -16,10 +16,11 @@ build: deps
 run: build
 	$(BUILD)/quillmere
 
-# The page's unit tests first, then the page in headless Chromium on the
-# bridge's double and the simulated analytics relay, then every C++ suite
-# (the window suites start their own X server).
+# The page's lint (with its folder boundaries) and unit tests first, then the
+# page in headless Chromium on the bridge's double and the simulated analytics
+# relay, then every C++ suite (the window suites start their own X server).
 test: build
+	cd web && npx eslint --max-warnings 0 .
 	cd web && npx vitest run
 	cd web && npx vitest run --config vitest.e2e.config.ts
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -4,8 +4,8 @@ import { useNavigate } from "react-router";
 import type { StartedPage } from "./app/start";
 import { refreshCounter } from "./app/refreshCounter";
 import { applyTelemetryConsent, analyticsState, logError, reportException, trackEvent } from "./lib/analytics";
-import { champSelectStore } from "./bridge/champSelect";
-import { lcuConnection } from "./bridge/lcuConnection";
+import { champSelectStore } from "./state/champSelect";
+import { lcuConnection } from "./state/lcuConnection";
 import { savedAccounts } from "./stores/savedAccounts";
 import { autoImport, debug } from "./stores/settings";
 

@@ -2,8 +2,8 @@
 // their current values on the document element, where the tests of the real
 // window read them. It draws nothing.
 import { useEffect } from "react";
-import { useChampSelect } from "../bridge/champSelect";
-import { useLcuConnected } from "../bridge/lcuConnection";
+import { useChampSelect } from "../state/champSelect";
+import { useLcuConnected } from "../state/lcuConnection";
 
 export function RuntimeMarkers() {
   const connected = useLcuConnected();

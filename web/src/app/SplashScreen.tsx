@@ -22,9 +22,9 @@ export function SplashScreen({ ready }: { ready: boolean }) {
     };
   }, []);
 
-  useEffect(() => {
-    if (ready && minimumShown && phase === "in") setPhase("out");
-  }, [ready, minimumShown, phase]);
+  // Decided while drawing, so the fade starts in the drawing that makes the
+  // page ready rather than one drawing later.
+  if (ready && minimumShown && phase === "in") setPhase("out");
 
   useEffect(() => {
     if (phase !== "out") return;

@@ -3,21 +3,10 @@
 export type { EventHandler, Json, Transport } from "./transport";
 export { createShellTransport } from "./transport";
 export { invoke, listen, setTransport } from "./core";
+export type { ArgList, CommandArgs, CommandName, CommandResult, Commands } from "./commands";
 export { appVersion, openStore, windowControls, type StoreHandle } from "./plugins";
 export type * from "./types";
 export { invokeWithReport } from "./report";
-export {
-  IDLE_SNAPSHOT,
-  champSelectStore,
-  currentChampionId,
-  isInChampSelect,
-  isInMatch,
-  snapshotBuildMode,
-  snapshotPosition,
-  snapshotsEqual,
-  useChampSelect,
-} from "./champSelect";
-export { lcuConnection, useLcuConnected } from "./lcuConnection";
 
 /**
  * The text a screen shows for a failure: the error's message when it has

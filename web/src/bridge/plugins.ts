@@ -1,5 +1,5 @@
 // The shell's plug-in operations that the page uses, behind plain functions.
-import { invoke } from "./core";
+import { invokePlugin } from "./core";
 
 /** One open store file of the application-data directory. */
 export interface StoreHandle {
@@ -16,32 +16,32 @@ export interface StoreHandle {
  * the last change. A missing file gives an empty store.
  */
 export async function openStore(path: string): Promise<StoreHandle> {
-  const rid = await invoke<number>("plugin:store|load", { path, options: { defaults: {}, autoSave: true } });
+  const rid = await invokePlugin<number>("plugin:store|load", { path, options: { defaults: {}, autoSave: true } });
   return {
     async get<T>(key: string) {
-      const answer = await invoke<[unknown, boolean]>("plugin:store|get", { rid, key });
+      const answer = await invokePlugin<[unknown, boolean]>("plugin:store|get", { rid, key });
       if (!Array.isArray(answer) || answer[1] !== true) return undefined;
       return answer[0] as T;
     },
     async set(key, value) {
-      await invoke("plugin:store|set", { rid, key, value });
+      await invokePlugin("plugin:store|set", { rid, key, value });
     },
     async save() {
-      await invoke("plugin:store|save", { rid });
+      await invokePlugin("plugin:store|save", { rid });
     },
   };
 }
 
 /** The running program's version, as "0.3.0". */
 export function appVersion(): Promise<string> {
-  return invoke<string>("plugin:app|version").then((v) => {
+  return invokePlugin<string>("plugin:app|version").then((v) => {
     if (typeof v !== "string" || v === "") throw "no application version";
     return v;
   });
 }
 
 export const windowControls = {
-  minimize: () => invoke("plugin:window|minimize"),
-  toggleMaximize: () => invoke("plugin:window|toggle_maximize"),
-  close: () => invoke("plugin:window|close"),
+  minimize: () => invokePlugin("plugin:window|minimize"),
+  toggleMaximize: () => invokePlugin("plugin:window|toggle_maximize"),
+  close: () => invokePlugin("plugin:window|close"),
 };

@@ -1,13 +1,14 @@
 import { reportException } from "../lib/analytics";
+import type { ArgList, CommandName, CommandResult } from "./commands";
 import { invoke } from "./core";
 
 /**
  * Invokes like `invoke`; a failure is first reported with the property
  * `invoke_cmd`, then passed on unchanged.
  */
-export async function invokeWithReport<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invokeWithReport<K extends CommandName>(cmd: K, ...args: ArgList<K>): Promise<CommandResult<K>> {
   try {
-    return await invoke<T>(cmd, args);
+    return await invoke(cmd, ...args);
   } catch (err) {
     reportException(err, { invoke_cmd: cmd });
     throw err;

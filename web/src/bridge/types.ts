@@ -48,6 +48,13 @@ export interface SummonerProfile {
   profileIconId: number;
 }
 
+/** The Riot account behind a Riot ID, as the player-data relay answers it. */
+export interface RiotAccount {
+  puuid: string;
+  gameName: string;
+  tagLine: string;
+}
+
 export interface FoundSummoner extends SummonerProfile {
   region: string;
 }
@@ -110,15 +117,25 @@ export interface MatchDto {
   };
 }
 
-/** The tagged image request of `dd_get_asset`; the kinds the page builds. */
+/**
+ * An image the back end can fetch into its cache (`dd_get_asset`): tagged by
+ * "type", the kind's fields in snake case as the back end reads them.
+ */
 export type AssetRequest =
   | { type: "ProfileIcon"; icon_id: number }
+  | { type: "ChampionIcon"; champion_key: string }
   | { type: "ItemIcon"; item_id: number }
   | { type: "SummonerSpell"; spell_key: string }
+  | { type: "ChampionPassive"; filename: string }
+  | { type: "ChampionSpellIcon"; filename: string }
+  | { type: "ChampionSplash"; champion_key: string; skin_num: number }
+  | { type: "ChampionLoading"; champion_key: string; skin_num: number }
   | { type: "RuneIcon"; rune_path: string }
   | { type: "CdRankedEmblem"; tier: string }
   | { type: "CdRankedMiniCrest"; tier: string }
   | { type: "CdChampionIcon"; champion_id: number }
+  | { type: "CdChampionSplash"; champion_id: number; skin_id: number }
+  | { type: "CdChampionTile"; champion_id: number; skin_id: number }
   | { type: "CdGameAsset"; path: string };
 
 export interface QueueInfo {
@@ -175,14 +192,151 @@ export interface ChampionAbilities {
   r: AbilitySlot | null;
 }
 
+/** Where the page's analytics client sends, as the back end hands it over. */
+export interface AnalyticsPageConfig {
+  host: string;
+  projectKey: string;
+}
+
+// The statistics relay's replies reach the page unchanged; the records below
+// hold the members the page reads, and a screen still checks what it gets.
+
 export interface ChampionListEntry {
   id: number;
   name: string;
   slug: string;
 }
 
-/** Where the page's analytics client sends, as the back end hands it over. */
-export interface AnalyticsPageConfig {
-  host: string;
-  projectKey: string;
+/** Either form the relay may answer for the champion list. */
+export type ChampionList = ChampionListEntry[] | { champions: ChampionListEntry[] };
+
+export interface TierListRow {
+  cid: number;
+  name: string;
+  slug: string;
+  rank: number;
+  /** Grade index: 0 for "S+" up to 17 for "E-". */
+  tier: number;
+  lane: string;
+  winRate: number;
+  winRateDelta: number;
+  pickRate: number;
+  banRate: number;
+  games: number;
+  laneRate: number;
+}
+
+export interface TierList {
+  /** Absent means no rows. */
+  champions?: TierListRow[];
+  totalGames: number;
+  avgWinRate: number;
+  patch: string;
+}
+
+export interface IdRef {
+  id: number;
+}
+
+export interface NamedItem {
+  id: number;
+  name: string;
+}
+
+export interface Matchup {
+  champion: { id: number; name: string; slug: string };
+  lane: string;
+  winRate: number;
+  games: number;
+  delta2: number;
+}
+
+export interface MatchupStat {
+  championId: number;
+  winRate: number;
+  games: number;
+  delta2: number;
+}
+
+export interface ChampionBuild {
+  /** A reply without `champion` or `stats` is no data. */
+  champion?: { id: number; name: string };
+  queue: string;
+  lane: string;
+  tier: string;
+  region: string;
+  patch: string;
+  /** Only compared for change. */
+  updatedAt: unknown;
+  stats?: {
+    winRate: number;
+    pickRate: number;
+    banRate: number;
+    rank: number;
+    rankTotal: number;
+    games: number;
+    tierGrade: string;
+    gameAverageWinRate: number;
+    damage: { physical: number; magic: number; true: number };
+  };
+  primaryRunes: { tree: IdRef; keystone: IdRef; runes: IdRef[] };
+  secondaryRunes: { tree: IdRef; runes: IdRef[] };
+  statMods: { offense: IdRef; flex: IdRef; defense: IdRef };
+  summonerSpells: { spells: NamedItem[] }[];
+  skillPriority: { order: string[] };
+  startingItems: { items: NamedItem[] }[];
+  coreBuild: { items: NamedItem[] }[];
+  item4: { item: NamedItem }[];
+  item5: { item: NamedItem }[];
+  item6: { item: NamedItem }[];
+  strongAgainst: Matchup[];
+  weakAgainst: Matchup[];
+  matchupsByRole?: Record<string, { strongAgainst: Matchup[]; weakAgainst: Matchup[] }>;
+  matchupStatsByRole?: Record<string, MatchupStat[]>;
+}
+
+export interface OpponentBuildRequest {
+  slug: string;
+  opponent: string;
+  tier: string;
+  region: string;
+  lane: string;
+  opponentLane: string;
+  patch: string;
+}
+
+export interface OpponentBuild {
+  queue: string;
+  champion: IdRef;
+  opponent: IdRef;
+  lane: string;
+  opponentLane: string;
+  tier: string;
+  region: string;
+  patch: string;
+  evidence: { scope: string; selection: string };
+  matchup: { games: number };
+  slots: {
+    slot: number;
+    options: { item: NamedItem; games: number; winRate: number; winRateInterval: [number, number] }[];
+  }[];
+}
+
+export interface ChampionSynergyRequest {
+  slug: string;
+  tier: string;
+  region: string;
+  lane: string;
+  patch: string;
+}
+
+export interface ChampionSynergy {
+  queue: string;
+  champion: IdRef;
+  lane: string;
+  tier: string;
+  region: string;
+  patch: string;
+  /** By draft role. */
+  synergyStatsByRole: Record<string, MatchupStat[]>;
 }

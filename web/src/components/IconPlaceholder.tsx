@@ -6,15 +6,19 @@ export function IconPlaceholder({
   className = "",
   style,
   title,
+  marker,
 }: {
   size?: number;
   className?: string;
   style?: CSSProperties;
   title?: string;
+  /** Data attributes by which screens and tests find the picture it stands for. */
+  marker?: Record<`data-${string}`, string | number>;
 }) {
   const box = size === undefined ? {} : { width: size, height: size };
   return (
     <span
+      {...marker}
       data-placeholder=""
       role={title ? "img" : undefined}
       aria-label={title || undefined}

@@ -128,7 +128,7 @@ export async function loadInstallId(store: () => Promise<StoreHandle>): Promise<
 
 async function pageConfig(): Promise<AnalyticsPageConfig | null> {
   try {
-    const c = await invoke<AnalyticsPageConfig | null>("telemetry_get_page_config");
+    const c = await invoke("telemetry_get_page_config");
     if (c && typeof c.host === "string" && c.host !== "" && typeof c.projectKey === "string" && c.projectKey !== "") {
       return { host: c.host, projectKey: c.projectKey };
     }

@@ -2,7 +2,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../app/queryClient";
-import { lcuConnection } from "../bridge/lcuConnection";
+import { lcuConnection } from "../state/lcuConnection";
 import { currentSummoner, platformId } from "../bridge/double/fixtures";
 import { startTelemetry } from "../lib/analytics";
 import { freshPage } from "../testing/harness";

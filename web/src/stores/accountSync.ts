@@ -4,7 +4,7 @@
 import { useQuery, useQueryClient, type QueryStatus } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import { invoke } from "../bridge/core";
-import { useLcuConnected } from "../bridge/lcuConnection";
+import { useLcuConnected, useLcuConnectedSince } from "../state/lcuConnection";
 import type { SummonerProfile } from "../bridge/types";
 import { logError, type Properties } from "../lib/analytics";
 import { useSavedAccounts, type AccountInput, type SavedAccount } from "./savedAccounts";
@@ -23,13 +23,13 @@ const lcuQuerySettings = (connected: boolean) => ({
 
 export const lcuCurrentSummonerQuery = (connected: boolean) => ({
   queryKey: LCU_CURRENT_SUMMONER_KEY,
-  queryFn: () => invoke<SummonerProfile>("lcu_get_current_summoner"),
+  queryFn: () => invoke("lcu_get_current_summoner"),
   ...lcuQuerySettings(connected),
 });
 
 export const lcuPlatformIdQuery = (connected: boolean) => ({
   queryKey: LCU_PLATFORM_ID_KEY,
-  queryFn: () => invoke<string>("lcu_get_platform_id"),
+  queryFn: () => invoke("lcu_get_platform_id"),
   ...lcuQuerySettings(connected),
 });
 
@@ -136,17 +136,14 @@ export function useAccountSync(): void {
   const saved = useSavedAccounts();
   const summoner = useQuery(lcuCurrentSummonerQuery(connected));
   const platform = useQuery(lcuPlatformIdQuery(connected));
-  // The current connection: when the flag turned true, and whether its
-  // failure has been reported. Kept during drawing so that the freshness of
-  // the results is known in the very drawing in which the flag turns true.
-  const conn = useRef({ connected: false, since: 0, failureReported: false });
-  if (connected !== conn.current.connected) {
-    conn.current = connected
-      ? { connected: true, since: Date.now(), failureReported: false }
-      : { ...conn.current, connected: false };
-  }
-  const summonerView = view(summoner, conn.current.since);
-  const platformView = view(platform, conn.current.since);
+  // The current connection began when the flag turned true; the flag's store
+  // keeps that time with the flag, so the freshness of the results is known
+  // in the very drawing in which the flag turns true.
+  const since = useLcuConnectedSince();
+  // The start of the connection whose failure has been reported.
+  const reportedFor = useRef<number | null>(null);
+  const summonerView = view(summoner, since);
+  const platformView = view(platform, since);
 
   useEffect(() => {
     if (!connected) return;
@@ -168,17 +165,20 @@ export function useAccountSync(): void {
         currentPuuid,
         now: Date.now(),
       },
-      conn.current.failureReported,
+      reportedFor.current === since,
     );
     if (actions.report) {
-      conn.current.failureReported = true;
+      reportedFor.current = since;
       logError("lcu", "account sync failed after retries", actions.report);
     }
     if (actions.upsert) void upsertAccount(actions.upsert);
     if (actions.setCurrent) void setCurrent(actions.setCurrent);
     // Every input of the rule; a refetch that brings the same data changes none.
+    // The two views are read through their members below.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- listing the view objects would rerun the rule on every drawing
   }, [
     connected,
+    since,
     hydrated,
     accounts,
     currentPuuid,

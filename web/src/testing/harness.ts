@@ -2,8 +2,8 @@
 // double behind the transport and a recording analytics client.
 import { setTransport } from "../bridge/core";
 import { createBridgeDouble, type DoubleOptions } from "../bridge/double/double";
-import { resetChampSelectStoreForTests } from "../bridge/champSelect";
-import { resetLcuConnectionForTests } from "../bridge/lcuConnection";
+import { resetChampSelectStoreForTests } from "../state/champSelect";
+import { resetLcuConnectionForTests } from "../state/lcuConnection";
 import { configureAnalytics, resetAnalyticsForTests, type AnalyticsClient, type ClientSettings } from "../lib/analytics";
 import { resetPageLifetimeForTests, settingsFile } from "../stores/files";
 

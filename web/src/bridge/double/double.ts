@@ -3,11 +3,24 @@
 // store plug-in keeps its files in memory (written 100 ms after the last
 // change, as the real one), events are pushed by the test, and each command
 // can be slowed down or made to fail with the program's own texts.
+import type { CommandArgs, CommandName, CommandResult } from "../commands";
 import type { Transport } from "../transport";
+import type { ApplyRunePageResult, ChampSelectSnapshot } from "../types";
 import * as fx from "./fixtures";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
-export type Handler = (args: Record<string, unknown>, double: BridgeDouble) => unknown;
+
+/** A plug-in call's name, "plugin:<plug-in>|<command>". */
+export type PluginName = `plugin:${string}|${string}`;
+/** Every name the double can be told about: a back-end command or a plug-in call. */
+export type CallName = CommandName | PluginName;
+
+type Answer<T> = T | Promise<T>;
+/** How a test answers a command: from its typed arguments, with any value (a malformed one too). */
+export type Handler<K extends CommandName = CommandName> = (args: CommandArgs<K>, double: BridgeDouble) => unknown;
+type PluginHandler = (args: Record<string, unknown>, double: BridgeDouble) => unknown;
+/** The double's own answers: one for every command, each of its declared type. */
+type CommandAnswers = { [K in CommandName]: (args: CommandArgs<K>, double: BridgeDouble) => Answer<CommandResult<K>> };
 
 export interface Call {
   cmd: string;
@@ -25,12 +38,12 @@ export interface FileWrite {
 export interface DoubleOptions {
   /** Store files present at start, by file name; a file left out is missing. */
   files?: Record<string, Record<string, unknown>>;
-  /** Fixed answers by command, over the fixtures. */
-  values?: Record<string, unknown>;
+  /** Fixed answers by command, over the fixtures (any value: tests send malformed ones too). */
+  values?: Partial<Record<CallName, unknown>>;
   /** Commands that fail, with the error text they answer. */
-  failures?: Record<string, string>;
+  failures?: Partial<Record<CallName, string>>;
   /** Milliseconds before an answer: one for all, or by command. */
-  latency?: number | Record<string, number>;
+  latency?: number | Partial<Record<CallName, number>>;
   /** The analytics relay handed to the page; none by default. */
   analytics?: { host: string; projectKey: string } | null;
   connected?: boolean;
@@ -51,9 +64,9 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const registered = new Set<string>();
   const sinks: ((event: string, payload: unknown) => void)[] = [];
-  const values: Record<string, unknown> = { ...(options.values ?? {}) };
+  const values: Partial<Record<string, unknown>> = { ...(options.values ?? {}) };
   const failures = new Map<string, { text: string; times: number }>();
-  for (const [cmd, text] of Object.entries(options.failures ?? {})) failures.set(cmd, { text, times: Infinity });
+  for (const [cmd, text] of Object.entries(options.failures ?? {})) if (text !== undefined) failures.set(cmd, { text, times: Infinity });
   let latency = options.latency ?? 0;
   const autoSaveMs = options.autoSaveMs ?? 100;
 
@@ -77,12 +90,12 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
   let connected = options.connected ?? false;
   let snapshot: unknown = options.snapshot ?? fx.idleSnapshot;
 
-  const lcu = (value: unknown) => () => {
+  const lcu = <T,>(value: T) => (): T => {
     if (!connected) throw NOT_CONNECTED;
     return value;
   };
 
-  const handlers: Record<string, Handler> = {
+  const commands: CommandAnswers = {
     // Shell
     telemetry_set_enabled: () => null,
     telemetry_set_install_id: () => null,
@@ -90,14 +103,17 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
     debug_set_channel: () => null,
     // League client link
     lcu_is_connected: () => connected,
-    lcu_get_champ_select_snapshot: () => snapshot,
+    lcu_get_champ_select_snapshot: () => snapshot as ChampSelectSnapshot,
     lcu_get_platform_id: lcu(fx.platformId),
     lcu_get_current_summoner: lcu(fx.currentSummoner),
-    lcu_apply_rune_page: lcu({ pageId: 1_234_567, status: "created" }),
+    lcu_apply_rune_page: lcu<ApplyRunePageResult>({ pageId: 1_234_567, status: "created" }),
     lcu_set_my_spells: lcu(null),
     lcu_hover_champion: lcu(null),
+    lcu_get_summoner_by_riot_id: lcu(fx.currentSummoner),
     // Static data
     dd_get_version: () => fx.ddVersion,
+    dd_check_update: () => false,
+    dd_clear_cache: () => null,
     dd_get_asset: (args) => `/tmp/quillmere-double/dragon_cache/${encodeURIComponent(JSON.stringify(args.asset ?? null))}.png`,
     dd_get_queues: () => fx.queues,
     dd_get_summoner_spells: () => fx.summonerSpells,
@@ -109,12 +125,25 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
     lolalytics_list_champions: () => fx.championList,
     lolalytics_get_tierlist: () => fx.tierList,
     lolalytics_get_champion: () => fx.championBuild,
+    lolalytics_get_champion_build: () => ({}),
+    lolalytics_get_champion_counters: () => ({}),
+    lolalytics_get_opponent_build: () => fx.opponentBuild,
+    lolalytics_get_champion_synergy: () => fx.championSynergy,
     // Player data
+    api_get_riot_account_by_riot_id: () => fx.riotAccount,
     api_find_summoner: () => fx.foundSummoner,
     api_get_summoner_by_riot_id: () => fx.foundSummoner,
     api_get_ranked_entries_by_puuid: () => fx.rankedEntries,
-    api_get_matches_by_puuid: (args) => ((args.start as number) ?? 0) === 0 ? fx.matches : [],
-    // Plug-ins
+    api_get_match_ids_by_puuid: (args) => (args.start === 0 ? fx.matches.map((m) => m.metadata.matchId) : []),
+    api_get_match_by_id: (args) => {
+      const match = fx.matches.find((m) => m.metadata.matchId === args.matchId);
+      if (!match) throw fx.failureTexts.notFound;
+      return match;
+    },
+    api_get_matches_by_puuid: (args) => ((args.start ?? 0) === 0 ? fx.matches : []),
+  };
+  const handlers: Record<string, PluginHandler | undefined> = {
+    ...(commands as unknown as Record<string, PluginHandler>),
     "plugin:app|version": () => fx.appVersion,
     "plugin:event|listen": (args) => {
       registered.add(String(args.event));
@@ -153,7 +182,8 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
     "plugin:window|close": () => null,
   };
 
-  const delayOf = (cmd: string) => (typeof latency === "number" ? latency : (latency[cmd] ?? 0));
+  const delayOf = (cmd: string) =>
+    typeof latency === "number" ? latency : ((latency as Partial<Record<string, number>>)[cmd] ?? 0);
 
   const answer = async (cmd: string, args: Record<string, unknown>): Promise<unknown> => {
     const wait = delayOf(cmd);
@@ -221,20 +251,20 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
       snapshot = value;
       if (push) double.emit("champ-select:update", value);
     },
-    setValue(cmd: string, value: unknown) {
+    setValue(cmd: CallName, value: unknown) {
       values[cmd] = value;
     },
-    setHandler(cmd: string, h: Handler) {
+    setHandler<K extends CommandName>(cmd: K, h: Handler<K>) {
       delete values[cmd];
-      handlers[cmd] = h;
+      handlers[cmd] = h as PluginHandler;
     },
-    fail(cmd: string, text: string, times = Infinity) {
+    fail(cmd: CallName, text: string, times = Infinity) {
       failures.set(cmd, { text, times });
     },
-    succeed(cmd: string) {
+    succeed(cmd: CallName) {
       failures.delete(cmd);
     },
-    setLatency(value: number | Record<string, number>) {
+    setLatency(value: number | Partial<Record<CallName, number>>) {
       latency = value;
     },
     /** A store file as last written (undefined while never written and not given). */

@@ -3,15 +3,21 @@
 import type {
   ChampSelectSnapshot,
   ChampionAbilities,
+  ChampionBuild,
+  ChampionListEntry,
+  ChampionSynergy,
   FoundSummoner,
   ItemInfo,
   MatchDto,
+  OpponentBuild,
   QueueInfo,
   RankedEntry,
+  RiotAccount,
   RuneInfo,
   RuneTreeFull,
   SummonerProfile,
   SummonerSpellInfo,
+  TierList,
 } from "../types";
 
 export const idleSnapshot: ChampSelectSnapshot = {
@@ -69,6 +75,8 @@ export const currentSummoner: SummonerProfile = {
 };
 
 export const platformId = "EUW1";
+
+export const riotAccount: RiotAccount = { puuid: "f".repeat(78), gameName: "Hide on bush", tagLine: "KR1" };
 
 export const foundSummoner: FoundSummoner = {
   puuid: "f".repeat(78),
@@ -192,13 +200,13 @@ export const championAbilities: ChampionAbilities = {
   r: null,
 };
 
-export const championList = [
+export const championList: ChampionListEntry[] = [
   { id: 103, name: "Ahri", slug: "ahri" },
   { id: 157, name: "Yasuo", slug: "yasuo" },
   { id: 266, name: "Aatrox", slug: "aatrox" },
 ];
 
-export const tierList = {
+export const tierList: TierList = {
   champions: [
     {
       cid: 103, name: "Ahri", slug: "ahri", rank: 1, tier: 1, lane: "middle", winRate: 52.4, winRateDelta: 1.2,
@@ -210,7 +218,7 @@ export const tierList = {
   patch: "15.12",
 };
 
-export const championBuild = {
+export const championBuild: ChampionBuild = {
   champion: { id: 103, name: "Ahri" },
   queue: "ranked",
   lane: "middle",
@@ -234,6 +242,42 @@ export const championBuild = {
   item6: [],
   strongAgainst: [],
   weakAgainst: [],
+};
+
+/** Ahri in the middle lane against Yasuo: one item slot with two options. */
+export const opponentBuild: OpponentBuild = {
+  queue: "ranked",
+  champion: { id: 103 },
+  opponent: { id: 157 },
+  lane: "middle",
+  opponentLane: "middle",
+  tier: "emerald_plus",
+  region: "global",
+  patch: "15.12",
+  evidence: { scope: "single-opponent", selection: "most-common" },
+  matchup: { games: 1840 },
+  slots: [
+    {
+      slot: 1,
+      options: [
+        { item: { id: 6655, name: "Luden's Companion" }, games: 1210, winRate: 51.8, winRateInterval: [49.0, 54.6] },
+        { item: { id: 3157, name: "Zhonya's Hourglass" }, games: 402, winRate: 53.2, winRateInterval: [48.3, 58.1] },
+      ],
+    },
+  ],
+};
+
+export const championSynergy: ChampionSynergy = {
+  queue: "ranked",
+  champion: { id: 103 },
+  lane: "middle",
+  tier: "emerald_plus",
+  region: "global",
+  patch: "15.12",
+  synergyStatsByRole: {
+    jungle: [{ championId: 64, winRate: 53.1, games: 2210, delta2: 1.4 }],
+    support: [{ championId: 412, winRate: 50.2, games: 1533, delta2: -0.6 }],
+  },
 };
 
 export const ddVersion = "15.12.1";

@@ -1,6 +1,7 @@
 // A picture from the static-data cache in a frame of fixed size and shape:
 // the placeholder until its address is known (and after it failed to load),
-// then the image.
+// then the image. "zoom" keeps the frame drawn throughout and enlarges the
+// image about its centre inside it, hiding the border a champion icon has.
 import type { CSSProperties } from "react";
 import type { AssetRequest } from "../../lib/assets/assetKey";
 import { useAssetImage } from "../../lib/assets/AssetProvider";
@@ -14,6 +15,11 @@ export interface PictureFrame {
   style?: CSSProperties;
 }
 
+export type PictureFit = "cover" | "contain" | "zoom";
+
+/** Data attributes on the picture's outer element, for the screens and tests that find it. */
+export type PictureMarker = NonNullable<Parameters<typeof IconPlaceholder>[0]["marker"]>;
+
 export function AssetPicture({
   request,
   size,
@@ -22,17 +28,41 @@ export function AssetPicture({
   fit,
   alt = "",
   title,
+  marker,
 }: PictureFrame & {
   request: AssetRequest | null;
-  fit: "cover" | "contain";
+  fit: PictureFit;
   alt?: string;
   title?: string;
+  marker?: PictureMarker;
 }) {
   const { url, onError, onLoad } = useAssetImage(request);
   const box = size === undefined ? {} : { width: size, height: size };
-  if (url === undefined) return <IconPlaceholder size={size} className={className} style={style} title={title} />;
+  if (fit === "zoom") {
+    return (
+      <span
+        {...marker}
+        title={title || undefined}
+        className={`relative inline-block shrink-0 overflow-hidden bg-[var(--muted)] ${className ?? ""}`}
+        style={{ ...box, ...style }}
+      >
+        {url !== undefined ? (
+          <img
+            src={url}
+            alt={alt}
+            draggable={false}
+            onError={onError}
+            onLoad={onLoad}
+            className="absolute inset-0 h-full w-full scale-[1.15] object-cover"
+          />
+        ) : null}
+      </span>
+    );
+  }
+  if (url === undefined) return <IconPlaceholder size={size} className={className} style={style} title={title} marker={marker} />;
   return (
     <img
+      {...marker}
       src={url}
       alt={alt}
       title={title || undefined}

@@ -13,7 +13,7 @@ import { ChampionIconView, GameAssetIconView, ItemIconView, RuneIconView, StatSh
 function program() {
   const { double } = freshPage();
   const held = new Map<string, { resolve: (v: unknown) => void; reject: (e: unknown) => void }>();
-  for (const cmd of ["dd_get_summoner_spells", "dd_get_runes", "dd_get_items"]) {
+  for (const cmd of ["dd_get_summoner_spells", "dd_get_runes", "dd_get_items"] as const) {
     double.setHandler(cmd, () => new Promise((resolve, reject) => held.set(cmd, { resolve, reject })));
   }
   double.setHandler("dd_get_asset", (args) => `/cache/${Object.values(args.asset as AssetRequest).join("/")}.png`);
@@ -188,7 +188,7 @@ describe("icon views with the tooltip flag", () => {
     const p = program();
     const { container } = render(page(view));
     await settle();
-    for (const cmd of ["dd_get_summoner_spells", "dd_get_runes", "dd_get_items"]) {
+    for (const cmd of ["dd_get_summoner_spells", "dd_get_runes", "dd_get_items"] as const) {
       if (p.commands.includes(cmd)) await p.answer(cmd, catalogues[cmd]);
     }
     await settle();

@@ -1,35 +1,17 @@
-// The icon views every screen uses. Each asks `useAsset` for nothing until
-// its input can make a request, and shows its placeholder until the address
-// is known.
-import type { ReactNode } from "react";
-import type { AssetRequest } from "../../lib/assets/assetKey";
-import { useAssetImage } from "../../lib/assets/AssetProvider";
+// The icon views every screen uses, each one picture-with-tooltip
+// (PictureWithTooltip). Each asks `useAsset` for nothing until its input can
+// make a request, and shows its placeholder until the address is known.
 import { useItems, useRunes, useSummonerSpells } from "../../lib/gamedata/catalogues";
 import { statShardIcon } from "../../lib/gamedata/statShards";
-import { DescriptionTooltip, TooltipFrame } from "../DescriptionTooltip";
 import { ItemTooltipCard } from "../ItemTooltipCard";
-import { AssetPicture, type PictureFrame } from "./AssetPicture";
+import type { PictureFrame } from "./AssetPicture";
+import { PictureWithTooltip, type PictureWithTooltipProps } from "./PictureWithTooltip";
 
 const RUNE_ICON_PREFIX = "perk-images/Styles/";
 
 interface ViewInputs extends PictureFrame {
   name?: string;
   tooltip?: boolean;
-}
-
-/**
- * Flag off: the label as the element's plain hover text. Flag on: the
- * tooltip given, when there is a label to show.
- */
-function withHover(
-  label: string | undefined,
-  tooltip: boolean,
-  picture: (title: string | undefined) => ReactNode,
-  tip: () => ReactNode,
-): ReactNode {
-  if (!tooltip) return picture(label);
-  if (!label) return picture(undefined);
-  return tip();
 }
 
 export function ChampionIconView({
@@ -40,30 +22,19 @@ export function ChampionIconView({
   className = "rounded-full",
   style,
 }: ViewInputs & { championId: number }) {
-  const request: AssetRequest = { type: "CdChampionIcon", champion_id: championId };
-  const { url, onError, onLoad } = useAssetImage(request);
-  // The icon's own border is hidden: the picture is enlarged about its centre
-  // and clipped by the frame.
-  const frame = (title: string | undefined) => (
-    <span
-      data-champion-icon={championId}
-      title={title || undefined}
-      className={`relative inline-block shrink-0 overflow-hidden bg-[var(--muted)] ${className}`}
-      style={{ width: size, height: size, ...style }}
-    >
-      {url !== undefined ? (
-        <img
-          src={url}
-          alt={name ?? ""}
-          draggable={false}
-          onError={onError}
-          onLoad={onLoad}
-          className="absolute inset-0 h-full w-full scale-[1.15] object-cover"
-        />
-      ) : null}
-    </span>
+  return (
+    <PictureWithTooltip
+      request={{ type: "CdChampionIcon", champion_id: championId }}
+      fit="zoom"
+      marker={{ "data-champion-icon": championId }}
+      size={size}
+      className={className}
+      style={style}
+      alt={name ?? ""}
+      label={name}
+      tooltip={tooltip}
+    />
   );
-  return withHover(name, tooltip, frame, () => <DescriptionTooltip title={name!}>{frame(undefined)}</DescriptionTooltip>);
 }
 
 export function ItemIconView({
@@ -74,37 +45,39 @@ export function ItemIconView({
   className = "rounded-md",
   style,
 }: ViewInputs & { itemId?: number | null }) {
-  const picture = (title: string | undefined) => (
-    <AssetPicture
-      request={itemId ? { type: "ItemIcon", item_id: itemId } : null}
-      fit="cover"
-      size={size}
-      className={className}
-      style={style}
-      alt={name ?? ""}
-      title={title}
-    />
-  );
-  if (!tooltip) return picture(name);
-  return <ItemTooltip itemId={itemId} name={name} picture={picture} />;
+  const picture = {
+    request: itemId ? ({ type: "ItemIcon", item_id: itemId } as const) : null,
+    fit: "cover" as const,
+    size,
+    className,
+    style,
+    alt: name ?? "",
+  };
+  if (!tooltip) return <PictureWithTooltip {...picture} label={name} />;
+  return <ItemWithTooltip itemId={itemId} name={name} picture={picture} />;
 }
 
-// Only views with a tooltip need the item catalogue.
-function ItemTooltip({
+// Only views with a tooltip need the item catalogue: the item's card when it
+// is in the catalogue, else its name.
+function ItemWithTooltip({
   itemId,
   name,
   picture,
 }: {
   itemId?: number | null;
   name?: string;
-  picture: (title: string | undefined) => ReactNode;
+  picture: Omit<PictureWithTooltipProps, "label">;
 }) {
   const items = useItems();
   const item = itemId ? items?.get(itemId) : undefined;
-  const label = item?.name || name;
-  if (!label) return picture(undefined);
-  if (item) return <TooltipFrame content={<ItemTooltipCard item={item} />}>{picture(undefined)}</TooltipFrame>;
-  return <DescriptionTooltip title={label}>{picture(undefined)}</DescriptionTooltip>;
+  return (
+    <PictureWithTooltip
+      {...picture}
+      label={item?.name || name}
+      tooltip
+      card={item ? <ItemTooltipCard item={item} /> : undefined}
+    />
+  );
 }
 
 export function SummonerSpellIconView({
@@ -118,22 +91,19 @@ export function SummonerSpellIconView({
   const spells = useSummonerSpells();
   const spell = spellId != null ? spells?.get(spellId) : undefined;
   const label = name || spell?.name;
-  const picture = (title: string | undefined) => (
-    <AssetPicture
+  return (
+    <PictureWithTooltip
       request={spell ? { type: "SummonerSpell", spell_key: spell.id } : null}
       fit="cover"
       size={size}
       className={className}
       style={style}
       alt={label ?? ""}
-      title={title}
+      label={label}
+      tooltip={tooltip}
+      description={spell?.description}
     />
   );
-  return withHover(label, tooltip, picture, () => (
-    <DescriptionTooltip title={label!} description={spell?.description}>
-      {picture(undefined)}
-    </DescriptionTooltip>
-  ));
 }
 
 export function RuneIconView({
@@ -147,22 +117,19 @@ export function RuneIconView({
   const runes = useRunes();
   const rune = runeId != null ? runes?.get(runeId) : undefined;
   const label = name || rune?.name;
-  const picture = (title: string | undefined) => (
-    <AssetPicture
+  return (
+    <PictureWithTooltip
       request={rune ? { type: "RuneIcon", rune_path: rune.icon.replace(RUNE_ICON_PREFIX, "") } : null}
       fit="contain"
       size={size}
       className={className}
       style={style}
       alt={label ?? ""}
-      title={title}
+      label={label}
+      tooltip={tooltip}
+      description={rune?.longDesc || rune?.shortDesc}
     />
   );
-  return withHover(label, tooltip, picture, () => (
-    <DescriptionTooltip title={label!} description={rune?.longDesc || rune?.shortDesc}>
-      {picture(undefined)}
-    </DescriptionTooltip>
-  ));
 }
 
 export function GameAssetIconView({
@@ -174,14 +141,14 @@ export function GameAssetIconView({
   style,
 }: PictureFrame & { path?: string | null; alt?: string; title?: string }) {
   return (
-    <AssetPicture
+    <PictureWithTooltip
       request={path ? { type: "CdGameAsset", path } : null}
       fit="contain"
       size={size}
       className={className}
       style={style}
       alt={alt}
-      title={title ?? alt}
+      label={title ?? alt}
     />
   );
 }

@@ -6,4 +6,5 @@ export {
   StatShardIconView,
   SummonerSpellIconView,
 } from "./IconViews";
-export { AssetPicture, type PictureFrame } from "./AssetPicture";
+export { AssetPicture, type PictureFit, type PictureFrame } from "./AssetPicture";
+export { PictureWithTooltip, type PictureWithTooltipProps } from "./PictureWithTooltip";

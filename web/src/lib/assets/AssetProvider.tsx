@@ -41,6 +41,7 @@ export function useAsset(request: AssetRequest | null | undefined): string | und
     resolver.resolve(request).catch(() => {});
     // Only a new key asks again; the request of the drawing that brought the
     // key is that key's request.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a request object is new in every drawing; its key says when it changed
   }, [resolver, key]);
   return url;
 }

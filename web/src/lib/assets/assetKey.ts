@@ -1,22 +1,7 @@
-// An image the back end can fetch into its cache: a typed request tagged by
-// "type", its fields in snake case as the back end reads them.
+// The key of an image request: what the page-wide caches are indexed by.
+import type { AssetRequest } from "../../bridge/types";
 
-export type AssetRequest =
-  | { type: "ProfileIcon"; icon_id: number }
-  | { type: "ChampionIcon"; champion_key: string }
-  | { type: "ItemIcon"; item_id: number }
-  | { type: "SummonerSpell"; spell_key: string }
-  | { type: "ChampionPassive"; filename: string }
-  | { type: "ChampionSpellIcon"; filename: string }
-  | { type: "ChampionSplash"; champion_key: string; skin_num: number }
-  | { type: "ChampionLoading"; champion_key: string; skin_num: number }
-  | { type: "RuneIcon"; rune_path: string }
-  | { type: "CdRankedEmblem"; tier: string }
-  | { type: "CdRankedMiniCrest"; tier: string }
-  | { type: "CdChampionIcon"; champion_id: number }
-  | { type: "CdChampionSplash"; champion_id: number; skin_id: number }
-  | { type: "CdChampionTile"; champion_id: number; skin_id: number }
-  | { type: "CdGameAsset"; path: string };
+export type { AssetRequest };
 
 export type AssetKind = AssetRequest["type"];
 

@@ -1,10 +1,10 @@
 // The page-wide image resolver: turns an image request into an address the
 // page can show, asking the back end (`dd_get_asset`) at most once per image
 // while that call succeeds. Lives as long as the page.
-import { assetUrl, invoke } from "../../bridge";
+import { assetUrl, invoke, type CommandArgs } from "../../bridge";
 import { assetKey, type AssetRequest } from "./assetKey";
 
-export type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+export type Invoke = (cmd: "dd_get_asset", args: CommandArgs<"dd_get_asset">) => Promise<unknown>;
 
 export interface ResolverOptions {
   /** The command call; the bridge's plain `invoke` by default. */

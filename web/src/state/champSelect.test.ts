@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { champSelectSnapshot, idleSnapshot } from "./double/fixtures";
-import { createBridgeDouble } from "./double/double";
+import { champSelectSnapshot, idleSnapshot } from "../bridge/double/fixtures";
+import { createBridgeDouble } from "../bridge/double/double";
 import { createChampSelectStore, currentChampionId, IDLE_SNAPSHOT, snapshotsEqual, transitionEvents } from "./champSelect";
-import type { ChampSelectSnapshot } from "./types";
+import type { ChampSelectSnapshot } from "../bridge/types";
 
 const inSelect = champSelectSnapshot;
 const withPhase = (phase: string, base: ChampSelectSnapshot = inSelect) => ({ ...base, phase });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { createBridgeDouble } from "./double/double";
+import { createBridgeDouble } from "../bridge/double/double";
 import { createLcuConnection } from "./lcuConnection";
 
 function setup(opts: Parameters<typeof createBridgeDouble>[0] = {}) {

@@ -3,16 +3,19 @@
 // and one catch-up call after subscribing.
 import { useEffect, useSyncExternalStore } from "react";
 import { trackEvent, type Properties } from "../lib/analytics";
-import { invoke, listen } from "./core";
+import { invoke, listen } from "../bridge/core";
 
 export interface ConnectionDeps {
   listen: typeof listen;
-  invoke: typeof invoke;
+  invoke: (cmd: "lcu_is_connected") => Promise<unknown>;
   track: (event: string, properties?: Properties) => void;
 }
 
 export function createLcuConnection(deps: ConnectionDeps) {
   let connected = false;
+  // When the flag last turned true (0 before that): what came in before it
+  // belongs to an earlier connection.
+  let since = 0;
   let started = false;
   let eventSeen = false;
   let lastReported: boolean | undefined;
@@ -28,6 +31,7 @@ export function createLcuConnection(deps: ConnectionDeps) {
     }
     if (value !== connected) {
       connected = value;
+      if (value) since = Date.now();
       for (const s of [...subscribers]) s();
     }
   };
@@ -54,6 +58,7 @@ export function createLcuConnection(deps: ConnectionDeps) {
 
   return {
     get: () => connected,
+    since: () => since,
     subscribe(listener: () => void) {
       subscribers.add(listener);
       return () => subscribers.delete(listener);
@@ -80,4 +85,11 @@ export function useLcuConnected(): boolean {
   const c = lcuConnection();
   useEffect(() => void c.start(), [c]);
   return useSyncExternalStore(c.subscribe, c.get);
+}
+
+/** The time (ms since the epoch) the flag last turned true; 0 before it ever did. */
+export function useLcuConnectedSince(): number {
+  const c = lcuConnection();
+  useEffect(() => void c.start(), [c]);
+  return useSyncExternalStore(c.subscribe, c.since);
 }

@@ -4,9 +4,9 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { trackEvent, type Properties } from "../lib/analytics";
 import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
-import { listen } from "./core";
-import { invokeWithReport } from "./report";
-import type { ChampSelectPick, ChampSelectSnapshot } from "./types";
+import { listen } from "../bridge/core";
+import { invokeWithReport } from "../bridge/report";
+import type { ChampSelectPick, ChampSelectSnapshot } from "../bridge/types";
 
 export const IDLE_SNAPSHOT: Readonly<ChampSelectSnapshot> = Object.freeze({
   phase: "None",
@@ -90,7 +90,7 @@ export function transitionEvents(before: ChampSelectSnapshot, after: ChampSelect
 
 export interface SnapshotDeps {
   listen: typeof listen;
-  invokeWithReport: typeof invokeWithReport;
+  invokeWithReport: (cmd: "lcu_get_champ_select_snapshot") => Promise<ChampSelectSnapshot>;
   track: (event: string, properties?: Properties) => void;
 }
 
@@ -120,7 +120,7 @@ export function createChampSelectStore(deps: SnapshotDeps) {
     }
     let answer: ChampSelectSnapshot;
     try {
-      answer = await deps.invokeWithReport<ChampSelectSnapshot>("lcu_get_champ_select_snapshot");
+      answer = await deps.invokeWithReport("lcu_get_champ_select_snapshot");
     } catch {
       return; // reported; the value stays as events make it
     }
