@@ -6,7 +6,9 @@ set -euo pipefail
 check=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-outside='..''/shared'   # spelled in two halves so this file passes the check itself
+# Spelled in two halves so that this file passes the check itself.
+outside='..''/shared'
+machine='/work''/shared'
 
 fail() { echo "FAIL: $*"; exit 1; }
 run() { set +e; out=$("$check" "$tmp/repo" 2>&1); status=$?; set -e; }
@@ -25,7 +27,7 @@ run
 
 # A tracked file counts, in any folder, for either form of the outside path.
 mkdir "$tmp/repo/sub dir"
-for case in "sub dir/added.py|DATA = '$outside/data/real'" "cmake.txt|QM=\"/work/shared/data\""; do
+for case in "sub dir/added.py|DATA = '$outside/data/real'" "cmake.txt|QM=\"$machine/data\""; do
   file=${case%%|*}
   echo "${case#*|}" >"$tmp/repo/$file"
   git -C "$tmp/repo" add "$file"
