@@ -15,7 +15,7 @@
 namespace {
 
 std::string real_file(const char* name) {
-  std::ifstream in(std::string(QM_SOURCE_DIR) + "/../shared/data/real/" + name, std::ios::binary);
+  std::ifstream in(std::string(QM_REAL_DATA) + "/" + name, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

@@ -80,7 +80,7 @@ Setup& setup() {
 
 qm::Json recorded_sessions() {
   auto events = qm::json::parse(
-      qm::test::read_file(std::string(QM_SHARED_DATA) + "/real/lcu-ws-champ-select-session-events_queue400_draft.json"));
+      qm::test::read_file(std::string(QM_REAL_DATA) + "/lcu-ws-champ-select-session-events_queue400_draft.json"));
   if (!events || events->size() != 2) throw std::runtime_error("cannot read the recorded events");
   return qm::Json::array({(*events)[0]["data"], (*events)[1]["data"]});
 }

@@ -34,7 +34,7 @@ const char* const real_matches[] = {
 std::string match_page() {
   std::string page = "[";
   for (int i = 0; i < 10; ++i) {
-    std::ifstream in(std::string(QM_SHARED_DATA) + "/real/" + real_matches[i % 5], std::ios::binary);
+    std::ifstream in(std::string(QM_REAL_DATA) + "/" + real_matches[i % 5], std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     page += (i ? "," : "") + s.str();

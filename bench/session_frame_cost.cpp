@@ -66,8 +66,8 @@ std::string read_file(const std::string& path) {
 }
 
 std::vector<std::string> recorded_session_frames() {
-  auto events = json::parse(read_file(std::string(QM_SHARED_DATA) +
-                                      "/real/lcu-ws-champ-select-session-events_queue400_draft.json"));
+  auto events = json::parse(read_file(std::string(QM_REAL_DATA) +
+                                      "/lcu-ws-champ-select-session-events_queue400_draft.json"));
   if (!events || !events->is_array()) {
     std::fprintf(stderr, "cannot read the recorded events\n");
     std::exit(2);

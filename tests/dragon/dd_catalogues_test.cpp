@@ -20,7 +20,7 @@ using test::read_file;
 using test::Unwritable;
 using test::write_file;
 
-const std::string real = QM_SHARED_DATA "/real/";
+const std::string real = QM_REAL_DATA "/";
 
 // What the real documents become, converted here without the cache or the network.
 Json expected_queues() { return json::write_value(dragon::deserialize_queue_info_list(read_file(real + "riot-docs-queues_2025-01.json")).value()); }

@@ -1,4 +1,4 @@
-// The public documents as they are served (copies in the shared data folder):
+// The public documents as they are served (copies in tests/data/real):
 // they read, give the counts they hold, and what we write reads back to the
 // same bytes.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace qm::dragon {
 namespace {
 
 std::optional<std::string> real_file(const char* name) {
-  const auto path = std::filesystem::path(QM_SHARED_DATA) / "real" / name;
+  const auto path = std::filesystem::path(QM_REAL_DATA) / name;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream s;
@@ -21,9 +21,11 @@ std::optional<std::string> real_file(const char* name) {
   return s.str();
 }
 
-#define REAL_FILE(var, name)                             \
-  auto var = real_file(name);                            \
-  if (!var) GTEST_SKIP() << name << " is not present"
+// The copies are part of the repository: a missing one is a broken checkout,
+// not a reason to skip.
+#define REAL_FILE(var, name)   \
+  auto var = real_file(name);  \
+  ASSERT_TRUE(var) << name << " is missing from " QM_REAL_DATA
 
 // Written, read back with the catalogue reader, written again: the same bytes.
 template <class T>

@@ -223,8 +223,8 @@ std::string read_file(const std::string& path) {
 }
 
 TEST(SessionReader, RealCustomGameSession) {
-  Json session = parse_or_die(read_file(std::string(QM_SHARED_DATA) +
-                                        "/real/lcu-champ-select-session_GET_custom-2v2-bots_GAME_STARTING.json"));
+  Json session = parse_or_die(read_file(std::string(QM_REAL_DATA) +
+                                        "/lcu-champ-select-session_GET_custom-2v2-bots_GAME_STARTING.json"));
   ChampSelectSnapshot s;
   apply_champ_select_session(session, s);
   // The bot's spells are 2^64-1 printed through a double: not integers, so they stay 0,
@@ -240,7 +240,7 @@ TEST(SessionReader, RealCustomGameSession) {
 
 TEST(SessionReader, RealDraftEvents) {
   Json events = parse_or_die(
-      read_file(std::string(QM_SHARED_DATA) + "/real/lcu-ws-champ-select-session-events_queue400_draft.json"));
+      read_file(std::string(QM_REAL_DATA) + "/lcu-ws-champ-select-session-events_queue400_draft.json"));
   ASSERT_EQ(events.size(), 2u);
   ChampSelectSnapshot s;
   s.phase = "ChampSelect";

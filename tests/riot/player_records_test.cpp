@@ -318,7 +318,7 @@ TEST(PlayerRecords, FieldLookupByName) {
 }
 
 std::string real(const std::string& name) {
-  std::ifstream in(std::string(QM_SHARED_DATA) + "/real/" + name, std::ios::binary);
+  std::ifstream in(std::string(QM_REAL_DATA) + "/" + name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -359,7 +359,7 @@ TEST(RelayCommands, AnswersCarryTheRelaysSpelling) {
 }
 
 std::string real(const std::string& name) {
-  std::ifstream in(std::string(QM_SHARED_DATA) + "/real/" + name, std::ios::binary);
+  std::ifstream in(std::string(QM_REAL_DATA) + "/" + name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

@@ -2,7 +2,7 @@
 images), CommunityDragon (champion game-data documents, images) and Riot's
 developer documentation host (the queue list).
 
-Documents are the real public files in ../shared/data/real/, served as they
+Documents are the real public files in tests/data/real/, served as they
 are, whatever version or locale the path names. Images are made up: a PNG
 signature, the request path and filler, so every path has its own bytes.
 Anything else answers 404 with an HTML page, as the real hosts do. The
@@ -19,7 +19,7 @@ from core.http11 import Response
 from core.peer import Peer, route
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
-_DEFAULT_DATA = os.path.normpath(os.path.join(_HERE, "..", "..", "..", "..", "shared", "data", "real"))
+_DEFAULT_DATA = os.path.normpath(os.path.join(_HERE, "..", "..", "..", "tests", "data", "real"))
 
 _VERSION = re.compile(r"^[0-9]+(\.[0-9]+)*$")
 _IMAGE = re.compile(r"\.(png|jpg|jpeg|svg|webp)$", re.IGNORECASE)

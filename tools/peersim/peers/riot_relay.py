@@ -3,10 +3,11 @@ puuid, the search across regions, ranked entries, match ids and matches, all
 under /v1/ and all behind `Authorization: Bearer <key>`.
 
 Its players come from a world file (tests/fixtures/riot/relay/world.json by
-default). Entries written {"real": NAME} are read from the shared real
-samples and served byte for byte as found (CRLF, indentation and all), so the
-program's readers meet real documents. Faults (statuses, bodies, stalls,
-dropped connections) come from the control API's rules like for every peer.
+default). Entries written {"real": NAME} are read from the real samples in
+tests/data/real and served byte for byte as found (CRLF, indentation and
+all), so the program's readers meet real documents. Faults (statuses, bodies,
+stalls, dropped connections) come from the control API's rules like for every
+peer.
 """
 
 import json
@@ -19,7 +20,7 @@ from core.peer import Peer, route
 
 _REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 DEFAULT_WORLD = os.path.join(_REPO, "tests", "fixtures", "riot", "relay", "world.json")
-DEFAULT_REAL = os.path.join(os.path.dirname(_REPO), "shared", "data", "real")
+DEFAULT_REAL = os.path.join(_REPO, "tests", "data", "real")
 # 64 lower-case hex digits, like the real key; tests may pass their own.
 DEFAULT_KEY = "7e57" * 16
 
@@ -57,7 +58,7 @@ class RiotRelay(Peer):
         parser.add_argument("--riot-relay-world", default=DEFAULT_WORLD, metavar="FILE",
                             help="the relay's players (default tests/fixtures/riot/relay/world.json)")
         parser.add_argument("--riot-relay-real", default=DEFAULT_REAL, metavar="DIR",
-                            help="where {\"real\": NAME} entries are read from (default ../shared/data/real)")
+                            help="where {\"real\": NAME} entries are read from (default tests/data/real)")
 
     def __init__(self, args, tmpdir):
         super().__init__(args, tmpdir)
