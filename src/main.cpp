@@ -1,7 +1,7 @@
 // quillmere: the desktop program. Start-up puts the program together in a
 // fixed order; the window's event loop then owns the main thread for good.
-#include "lib/commands.hpp"
-#include "lib/run.hpp"
+#include "app/run.hpp"
+#include "dispatch/commands.hpp"
 #include "shell/gtk/context.hpp"
 #include "shell/gtk/desktop.hpp"
 #include "shell/gtk/plugin.hpp"

@@ -20,7 +20,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "commands/lcu/lcu.hpp"
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 #include "support/peersim.hpp"
 #include "support/process.hpp"
 #include "support/tls_server.hpp"

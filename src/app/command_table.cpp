@@ -7,7 +7,7 @@
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "commands/perks/perks.hpp"
 #include "commands/riot/riot.hpp"
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 

@@ -1,4 +1,4 @@
-#include "lib/run.hpp"
+#include "app/run.hpp"
 
 #include <csignal>
 #include <system_error>
@@ -6,19 +6,18 @@
 
 #include <pthread.h>
 
+#include "base/console.hpp"
 #include "commands/dragon/cache.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "commands/lcu_ws/lcu_ws.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "json/json.hpp"
-#include "lib/console.hpp"
-#include "lib/reports.hpp"
-#include "lib/settings.hpp"
-#include "lib/telemetry.hpp"
-#include "lib/watcher.hpp"
 #include "net/http.hpp"
 #include "net/tls.hpp"
+#include "settings/settings.hpp"
+#include "telemetry/reports.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace qm {
 

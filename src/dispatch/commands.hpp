@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
+#include "dispatch/app.hpp"
 #include "json/record.hpp"
-#include "lib/result.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
 
 namespace qm {
 
