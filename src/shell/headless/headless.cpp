@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/command_table.hpp"
 #include "app/run.hpp"
 #include "base/console.hpp"
-#include "dispatch/commands.hpp"
 #include "runtime/runtime.hpp"
 
 namespace qm {
