@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 #include "support/test_app.hpp"
 
 namespace qm::dragon {

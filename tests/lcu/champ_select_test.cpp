@@ -4,7 +4,7 @@
 
 #include "commands/champ_select/champ_select.hpp"
 #include "lcu/lcu_support.hpp"
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 #include "support/test_app.hpp"
 
 namespace qm {

@@ -6,9 +6,9 @@
 
 #include "commands/lcu/lcu.hpp"
 #include "lcu/lcu_support.hpp"
-#include "lib/settings.hpp"
-#include "lib/telemetry.hpp"
+#include "settings/settings.hpp"
 #include "support/test_app.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace qm {
 namespace {

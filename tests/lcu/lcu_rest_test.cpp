@@ -9,8 +9,8 @@
 
 #include "commands/lcu/lcu.hpp"
 #include "lcu/lcu_support.hpp"
-#include "lib/settings.hpp"
-#include "lib/telemetry.hpp"
+#include "settings/settings.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace qm {
 namespace {

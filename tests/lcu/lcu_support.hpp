@@ -19,8 +19,8 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "app/command_table.hpp"
 #include "commands/lcu/lcu.hpp"
-#include "lib/commands.hpp"
 #include "support/peersim.hpp"
 #include "support/process.hpp"
 #include "support/tls_server.hpp"

@@ -9,8 +9,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "commands/lcu/lcu.hpp"
 #include "lcu/lcu_support.hpp"
-#include "lib/watcher.hpp"
 #include "support/test_app.hpp"
 
 namespace qm {

@@ -12,8 +12,8 @@
 #include "commands/lcu_ws/lcu_ws.hpp"
 #include "commands/lcu_ws/ws_session.hpp"
 #include "lcu/lcu_support.hpp"
-#include "lib/settings.hpp"
 #include "net/tls.hpp"
+#include "settings/settings.hpp"
 #include "support/test_app.hpp"
 
 namespace qm::lcu_ws {

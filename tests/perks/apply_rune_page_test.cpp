@@ -9,7 +9,7 @@
 
 #include "commands/perks/perks.hpp"
 #include "lcu/lcu_support.hpp"
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 #include "support/test_app.hpp"
 
 namespace qm {

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "lcu/lcu_support.hpp"
-#include "lib/reports.hpp"
-#include "lib/settings.hpp"
-#include "lib/telemetry.hpp"
+#include "settings/settings.hpp"
 #include "support/test_app.hpp"
+#include "telemetry/reports.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace qm {
 namespace {

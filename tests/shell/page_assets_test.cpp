@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 #include "shell/gtk/context.hpp"
 #include "shell/gtk/page_assets.hpp"
 #include "shell/window_harness.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/app.hpp"
+#include "dispatch/app.hpp"
 
 namespace qm::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "json/json.hpp"
-#include "lib/result.hpp"
 #include "runtime/runtime.hpp"
 
 namespace qm {

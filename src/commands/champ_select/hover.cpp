@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/champ_select/champ_select.hpp"
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 
 namespace qm {
 namespace {

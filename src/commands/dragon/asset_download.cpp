@@ -1,8 +1,8 @@
 #include "commands/dragon/asset_download.hpp"
 
-#include "net/status.hpp"
 #include "commands/dragon/version.hpp"
 #include "json/json.hpp"
+#include "net/status.hpp"
 
 namespace qm::dragon {
 namespace {

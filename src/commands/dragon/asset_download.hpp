@@ -3,9 +3,9 @@
 // downloaded and written whole on the first request.
 #include <string>
 
+#include "base/result.hpp"
 #include "commands/dragon/asset_request.hpp"
 #include "commands/dragon/cache.hpp"
-#include "lib/result.hpp"
 #include "runtime/runtime.hpp"
 
 namespace qm::dragon {

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/url.hpp"
 #include "commands/dragon/unicode.hpp"
-#include "lib/url.hpp"
 
 namespace qm::dragon {
 namespace {

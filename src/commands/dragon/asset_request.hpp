@@ -16,8 +16,8 @@
 #include <string_view>
 #include <variant>
 
+#include "base/result.hpp"
 #include "json/record.hpp"
-#include "lib/result.hpp"
 
 namespace qm::dragon {
 

@@ -29,7 +29,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "net/http.hpp"
 #include "runtime/async_mutex.hpp"
 #include "runtime/runtime.hpp"

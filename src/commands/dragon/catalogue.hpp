@@ -7,14 +7,14 @@
 #include <string_view>
 #include <utility>
 
+#include "base/console.hpp"
+#include "base/result.hpp"
 #include "commands/dragon/cache.hpp"
 #include "commands/dragon/records.hpp"
 #include "commands/dragon/version.hpp"
-#include "lib/console.hpp"
-#include "lib/reports.hpp"
-#include "lib/result.hpp"
 #include "net/http.hpp"
 #include "runtime/runtime.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm::dragon {
 

@@ -5,9 +5,9 @@
 #include "commands/dragon/asset_download.hpp"
 #include "commands/dragon/catalogue.hpp"
 #include "commands/dragon/version.hpp"
+#include "dispatch/commands.hpp"
 #include "json/record.hpp"
-#include "lib/commands.hpp"
-#include "lib/reports.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm {
 namespace {

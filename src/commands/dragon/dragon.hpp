@@ -1,6 +1,7 @@
 #pragma once
 // Static game data: catalogue records, upstream records, their conversions
-// and the typed image requests, and the registration of the `dd_` commands.
+// and the typed image requests, the registration of the `dd_` commands and
+// the cache's set-up step.
 //
 // The disk cache, the game version and the cache-first catalogue fetch have
 // their own headers (cache.hpp, version.hpp, catalogue.hpp,
@@ -13,9 +14,15 @@
 
 namespace qm {
 
+class App;
 class CommandTable;
 
 // The ten `dd_` commands.
 void register_dragon_commands(CommandTable& table);
+
+// Set-up's step for the static-data cache: creates its folder, prints the
+// cached version line, lets the asset scheme serve the folder and registers
+// the cache state. Ends the program on a failure (`fatal`).
+void setup_dragon_cache(App& app);
 
 }  // namespace qm

@@ -1,7 +1,7 @@
 // Kept apart from the mappings so that they build without the settings (the
 // fuzz target links only the pure parts of this area).
 #include "commands/dragon/asset_request.hpp"
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 
 namespace qm::dragon {
 

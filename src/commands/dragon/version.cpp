@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "base/console.hpp"
 #include "commands/dragon/asset_request.hpp"
 #include "json/record.hpp"
-#include "lib/console.hpp"
 
 namespace qm::dragon {
 namespace {

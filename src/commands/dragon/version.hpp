@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "commands/dragon/cache.hpp"
 #include "json/json.hpp"
-#include "lib/result.hpp"
 #include "net/http.hpp"
 #include "runtime/runtime.hpp"
 

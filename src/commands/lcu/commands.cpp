@@ -1,7 +1,7 @@
 // The League client link's own commands; the champion-select actions are
 // registered by their own area.
 #include "commands/lcu/lcu.hpp"
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 
 namespace qm {
 

@@ -1,8 +1,8 @@
 // The platform id of the account logged in to the League client: its region
 // mapped through a fixed table, or else the client's own login data.
+#include "base/console.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "json/record.hpp"
-#include "lib/console.hpp"
 
 namespace qm {
 

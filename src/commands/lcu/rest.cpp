@@ -6,8 +6,8 @@
 
 #include "commands/lcu/lcu.hpp"
 #include "net/status.hpp"
-#include "lib/settings.hpp"
 #include "net/tls.hpp"
+#include "settings/settings.hpp"
 
 namespace qm {
 namespace {

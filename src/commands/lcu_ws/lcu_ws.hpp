@@ -5,8 +5,7 @@
 #include "commands/lcu/lcu.hpp"
 #include "commands/lcu_ws/session_reader.hpp"
 #include "commands/lcu_ws/snapshot.hpp"
-#include "lib/commands.hpp"
-#include "lib/watcher.hpp"
+#include "dispatch/commands.hpp"
 #include "runtime/runtime.hpp"
 
 namespace qm {

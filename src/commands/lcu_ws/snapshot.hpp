@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/app.hpp"
 #include "json/record.hpp"
-#include "shell/app.hpp"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "runtime/runtime.hpp"
 
 namespace qm::lcu_ws {

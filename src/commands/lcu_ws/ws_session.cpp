@@ -9,9 +9,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 
+#include "base/console.hpp"
 #include "commands/lcu_ws/session_reader.hpp"
-#include "lib/console.hpp"
-#include "lib/reports.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm::lcu_ws {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "commands/lcu_ws/snapshot.hpp"
 #include "commands/lcu_ws/ws_channel.hpp"
-#include "lib/result.hpp"
 #include "runtime/runtime.hpp"
 
 namespace qm::lcu_ws {

@@ -1,6 +1,6 @@
 #include "commands/lcu_ws/lcu_ws.hpp"
 #include "commands/lcu_ws/ws_session.hpp"
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 
 namespace qm {
 

@@ -3,10 +3,10 @@
 #include <mutex>
 #include <utility>
 
+#include "base/url.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
-#include "lib/reports.hpp"
-#include "lib/settings.hpp"
-#include "lib/url.hpp"
+#include "settings/settings.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm {
 namespace {

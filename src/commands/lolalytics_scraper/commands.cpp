@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/url.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
-#include "lib/commands.hpp"
-#include "lib/url.hpp"
+#include "dispatch/commands.hpp"
 
 namespace qm {
 namespace {

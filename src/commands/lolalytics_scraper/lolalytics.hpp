@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "commands/lolalytics_scraper/api_key.hpp"
 #include "commands/lolalytics_scraper/requests.hpp"
 #include "json/json.hpp"
-#include "lib/result.hpp"
 #include "net/http.hpp"
 #include "runtime/runtime.hpp"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dispatch/commands.hpp"
 #include "json/record.hpp"
-#include "lib/commands.hpp"
 
 namespace qm {
 

@@ -4,10 +4,10 @@
 // outcome passes through the League-client error report on its way out.
 #include <string>
 
+#include "base/url.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "commands/riot/riot.hpp"
-#include "lib/commands.hpp"
-#include "lib/url.hpp"
+#include "dispatch/commands.hpp"
 
 namespace qm::riot {
 namespace {

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <utility>
 
-#include "lib/url.hpp"
+#include "base/url.hpp"
 
 namespace qm::riot {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "commands/riot/proxy_config.hpp"
 #include "commands/riot/records.hpp"
-#include "lib/result.hpp"
 #include "net/http.hpp"
 #include "runtime/runtime.hpp"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/url.hpp"
 #include "commands/riot/riot.hpp"
-#include "lib/commands.hpp"
-#include "lib/reports.hpp"
-#include "lib/url.hpp"
+#include "dispatch/commands.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm::riot {
 namespace {

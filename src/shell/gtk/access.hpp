@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
 #include "json/json.hpp"
-#include "lib/result.hpp"
 
 namespace qm::desktop {
 

@@ -8,8 +8,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "lib/reports.hpp"
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm::desktop {
 

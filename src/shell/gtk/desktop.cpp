@@ -19,10 +19,10 @@
 #include <set>
 #include <thread>
 
-#include "lib/console.hpp"
-#include "lib/reports.hpp"
+#include "base/console.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk/asset_scope.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm::desktop {
 

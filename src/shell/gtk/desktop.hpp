@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/commands.hpp"
-#include "shell/app.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/commands.hpp"
 #include "shell/gtk/context.hpp"
 #include "shell/gtk/plugin.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/commands.hpp"
-#include "shell/app.hpp"
+#include "dispatch/app.hpp"
+#include "dispatch/commands.hpp"
 
 namespace qm::desktop {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "json/json.hpp"
-#include "lib/result.hpp"
 
 namespace qm::desktop {
 

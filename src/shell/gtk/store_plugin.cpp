@@ -9,7 +9,7 @@
 #include <map>
 #include <mutex>
 
-#include "lib/console.hpp"
+#include "base/console.hpp"
 #include "runtime/runtime.hpp"
 #include "shell/gtk/plugin.hpp"
 #include "shell/gtk/store_file.hpp"

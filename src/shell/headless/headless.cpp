@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "lib/commands.hpp"
-#include "lib/console.hpp"
-#include "lib/run.hpp"
+#include "app/command_table.hpp"
+#include "app/run.hpp"
+#include "base/console.hpp"
 #include "runtime/runtime.hpp"
 
 namespace qm {

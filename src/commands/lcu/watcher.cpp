@@ -1,10 +1,10 @@
-#include "lib/watcher.hpp"
+#include "commands/lcu/lcu.hpp"
 
 #include <condition_variable>
 #include <exception>
 
-#include "lib/console.hpp"
-#include "lib/reports.hpp"
+#include "base/console.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm {
 namespace {

@@ -1,5 +1,7 @@
 // The one list of command areas. An area's commands join the table when
 // their bodies exist; a name that is not here is declined like any unknown one.
+#include "app/command_table.hpp"
+
 #include "commands/champ_select/champ_select.hpp"
 #include "commands/dragon/dragon.hpp"
 #include "commands/lcu/lcu.hpp"
@@ -7,7 +9,7 @@
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "commands/perks/perks.hpp"
 #include "commands/riot/riot.hpp"
-#include "lib/commands.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace qm {
 
@@ -26,5 +28,7 @@ const CommandTable& command_table() {
   }();
   return *table;
 }
+
+bool invoke_handler(App& app, Invocation inv) { return invoke_handler(app, command_table(), std::move(inv)); }
 
 }  // namespace qm

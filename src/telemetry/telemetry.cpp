@@ -1,4 +1,4 @@
-#include "lib/telemetry.hpp"
+#include "telemetry/telemetry.hpp"
 
 #include <openssl/rand.h>
 
@@ -11,9 +11,9 @@
 #include <shared_mutex>
 #include <thread>
 
-#include "lib/commands.hpp"
-#include "lib/settings.hpp"
+#include "dispatch/commands.hpp"
 #include "net/http.hpp"
+#include "settings/settings.hpp"
 
 namespace qm {
 namespace {

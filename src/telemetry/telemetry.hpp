@@ -10,6 +10,8 @@
 
 namespace qm {
 
+class CommandTable;
+
 struct AnalyticsEvent {
   std::string name;
   std::string distinct_id;
@@ -48,5 +50,8 @@ std::string new_uuid_v7();
 // The real platform, for the "os" and "os_arch" properties.
 std::string_view platform_os();
 std::string_view platform_arch();
+
+// The page's telemetry switches and its analytics configuration.
+void register_shell_commands(CommandTable& table);
 
 }  // namespace qm

@@ -1,4 +1,4 @@
-#include "lib/reports.hpp"
+#include "telemetry/reports.hpp"
 
 #include <execinfo.h>
 #include <pthread.h>
@@ -12,9 +12,9 @@
 #include <memory>
 #include <thread>
 
-#include "lib/scrub.hpp"
-#include "lib/telemetry.hpp"
 #include "runtime/runtime.hpp"
+#include "telemetry/scrub.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace qm {
 namespace {

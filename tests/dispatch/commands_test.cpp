@@ -1,6 +1,6 @@
 // Argument collection and dispatch, on a table of test commands so that every
 // argument kind is covered whatever commands the program has today.
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.hpp"
+#include "dispatch/app.hpp"
 #include "json/record.hpp"
-#include "lib/result.hpp"
 #include "runtime/runtime.hpp"
-#include "shell/app.hpp"
 
 namespace qm {
 
@@ -116,20 +116,14 @@ class CommandTable {
   std::array<std::vector<Command>, max_name + 1> by_length_;
 };
 
-// The table of every command whose body exists, built on first use.
-const CommandTable& command_table();
-
-// Takes one invocation; false when the name is not a command (the shell
-// then answers `command_not_found`).
-bool invoke_handler(App& app, Invocation invocation);
+// Takes one invocation to `table`; false when the name is not a command (the
+// shell then answers `command_not_found`). The hosts use the whole table
+// through app/command_table.hpp.
 bool invoke_handler(App& app, const CommandTable& table, Invocation invocation);
 
 std::string command_not_found(std::string_view name);
 
 // The text an asynchronous command answers when its body fails unexpectedly.
 std::string command_failed_unexpectedly(std::string_view name);
-
-// Each area adds its commands here; see command_table.cpp.
-void register_shell_commands(CommandTable& table);
 
 }  // namespace qm

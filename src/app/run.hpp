@@ -1,7 +1,7 @@
 #pragma once
 // Start-up: the order in which the program is put together. Both hosts (the
 // desktop window and the stdio host) run these steps; only the shell differs.
-#include "shell/app.hpp"
+#include "dispatch/app.hpp"
 
 namespace qm {
 

@@ -1,4 +1,4 @@
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 
 #include <openssl/pem.h>
 #include <openssl/x509.h>

@@ -11,8 +11,8 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "base/result.hpp"
 #include "json/json.hpp"
-#include "lib/result.hpp"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 // The analytics channel and the reports against the simulated analytics relay
 // over real TLS. The channel is process-wide and starts once, so every case
 // here shares one relay and one channel and tags its events to find them.
-#include "lib/telemetry.hpp"
+#include "telemetry/telemetry.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <regex>
 #include <thread>
 
-#include "lib/reports.hpp"
-#include "lib/settings.hpp"
+#include "settings/settings.hpp"
 #include "support/peersim.hpp"
+#include "telemetry/reports.hpp"
 
 namespace qm {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/scrub.hpp"
+#include "telemetry/scrub.hpp"
 
 #include <gtest/gtest.h>
 

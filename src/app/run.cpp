@@ -1,4 +1,4 @@
-#include "lib/run.hpp"
+#include "app/run.hpp"
 
 #include <csignal>
 #include <system_error>
@@ -6,19 +6,18 @@
 
 #include <pthread.h>
 
-#include "commands/dragon/cache.hpp"
+#include "base/console.hpp"
+#include "commands/dragon/dragon.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "commands/lcu_ws/lcu_ws.hpp"
-#include "commands/lolalytics_scraper/api_key.hpp"
-#include "commands/riot/proxy_config.hpp"
+#include "commands/lolalytics_scraper/lolalytics.hpp"
+#include "commands/riot/riot.hpp"
 #include "json/json.hpp"
-#include "lib/console.hpp"
-#include "lib/reports.hpp"
-#include "lib/settings.hpp"
-#include "lib/telemetry.hpp"
-#include "lib/watcher.hpp"
 #include "net/http.hpp"
 #include "net/tls.hpp"
+#include "settings/settings.hpp"
+#include "telemetry/reports.hpp"
+#include "telemetry/telemetry.hpp"
 
 namespace qm {
 
@@ -54,29 +53,7 @@ void register_shared_state(App& app) {
 }
 
 void setup(App& app) {
-  auto data_dir = app.app_data_dir();
-  if (!data_dir) fatal("failed to resolve app data dir");
-  const auto cache_dir = *data_dir / "dragon_cache";
-  std::error_code ec;
-  std::filesystem::create_directories(cache_dir, ec);
-  if (ec) fatal("failed to create dragon cache dir");
-
-  auto version = dragon::read_version_file(cache_dir);
-  if (version) {
-    console_out("DDragon version (cached): " + *version);
-  } else {
-    console_out("DDragon version: not yet resolved (will fetch on first asset request)");
-  }
-
-  if (!app.allow_asset_directory(cache_dir)) fatal("failed to allow dragon cache in asset protocol scope");
-
-  auto http = app.state().try_get<net::HttpClient>();
-  if (!http) fatal("the shared HTTP client is not registered");
-
-  const Settings& cfg = settings();
-  app.state().manage(std::make_shared<dragon::DragonCacheState>(
-      cache_dir, std::move(version), *http,
-      dragon::Upstreams{cfg.ddragon_base_url, cfg.cdragon_base_url, cfg.queues_url}));
+  setup_dragon_cache(app);
 
   if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
 

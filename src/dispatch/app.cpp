@@ -1,4 +1,4 @@
-#include "shell/app.hpp"
+#include "dispatch/app.hpp"
 
 #include <cstdlib>
 

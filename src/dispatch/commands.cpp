@@ -1,4 +1,4 @@
-#include "lib/commands.hpp"
+#include "dispatch/commands.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 
@@ -67,7 +67,6 @@ rt::Task<void> run_async(App& app, const Command& cmd, Invocation inv) {
 
 }  // namespace
 
-bool invoke_handler(App& app, Invocation inv) { return invoke_handler(app, command_table(), std::move(inv)); }
 
 bool invoke_handler(App& app, const CommandTable& table, Invocation inv) {
   const Command* cmd = table.find(inv.name);
