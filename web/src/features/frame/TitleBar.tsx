@@ -2,7 +2,7 @@
 // with the brand and the window buttons. The search, history and status
 // pieces join it with the frame's own work.
 import { Minus, Square, X } from "lucide-react";
-import { windowControls } from "../bridge/plugins";
+import { windowControls } from "../../bridge/plugins";
 import { BrandCrest, BrandWordmark } from "./brand";
 
 const button =
