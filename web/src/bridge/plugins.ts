@@ -40,8 +40,9 @@ export function appVersion(): Promise<string> {
   });
 }
 
+/** The operations of the page's own window, the one the shell labels "main". */
 export const windowControls = {
-  minimize: () => invoke("plugin:window|minimize"),
-  toggleMaximize: () => invoke("plugin:window|toggle_maximize"),
-  close: () => invoke("plugin:window|close"),
+  minimize: () => invoke<null>("plugin:window|minimize", { label: "main" }),
+  toggleMaximize: () => invoke<null>("plugin:window|toggle_maximize", { label: "main" }),
+  close: () => invoke<null>("plugin:window|close", { label: "main" }),
 };

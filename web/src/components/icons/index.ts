@@ -7,3 +7,4 @@ export {
   SummonerSpellIconView,
 } from "./IconViews";
 export { AssetPicture, type PictureFrame } from "./AssetPicture";
+export { ProfileIconView } from "./ProfileIconView";
