@@ -53,7 +53,7 @@ export function AccountSwitcher() {
             <Tooltip.Content
               side="bottom"
               sideOffset={6}
-              className="glass-tooltip z-50 px-3 py-1.5 text-xs text-foreground animate-in fade-in-0 zoom-in-95 slide-in-from-top-2 motion-reduce:animate-none"
+              className="glass-tooltip z-50 px-3 py-1.5 text-xs text-foreground motion-safe:animate-in motion-safe:fade-in-0 motion-safe:zoom-in-95 motion-safe:slide-in-from-top-2"
             >
               Log in to the League client to find your account
             </Tooltip.Content>
@@ -90,8 +90,9 @@ export function AccountSwitcher() {
           sideOffset={6}
           className={
             "glass-menu z-50 w-[288px] rounded-2xl p-1 shadow-[0_8px_32px_0_rgb(0_0_0/0.3)] outline-none " +
-            "data-[state=open]:animate-in data-[state=open]:fade-in-0 data-[state=open]:zoom-in-95 " +
-            "data-[state=closed]:animate-out data-[state=closed]:fade-out-0 data-[state=closed]:zoom-out-95 motion-reduce:animate-none"
+            // It grows in and shrinks away, unless the system asks for stillness.
+            "motion-safe:data-[state=open]:animate-in motion-safe:data-[state=open]:fade-in-0 motion-safe:data-[state=open]:zoom-in-95 " +
+            "motion-safe:data-[state=closed]:animate-out motion-safe:data-[state=closed]:fade-out-0 motion-safe:data-[state=closed]:zoom-out-95"
           }
         >
           <ul className="max-h-[320px] overflow-y-auto">
@@ -162,7 +163,10 @@ function AccountRow({
           {platformLabel(account.region)}
         </span>
       </button>
-      {current ? null : (
+      {current ? (
+        // The same room as the others' cross, so the region badges line up.
+        <span aria-hidden className="mr-1 size-6 shrink-0" />
+      ) : (
         <button
           type="button"
           aria-label={`Remove ${name}`}
