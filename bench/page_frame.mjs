@@ -5,7 +5,9 @@
 //     built without the frame (the runtime alone), both measured in this run;
 //   - keystroke in the search field to the list drawn;
 //   - bundle growth (JS, CSS, font bytes) against a base revision.
-// Usage: bench/page_frame.mjs [--runs N] [--base REV] [--screenshots DIR]
+// Usage: bench/page_frame.mjs [--runs N] [--base REV|none] [--screenshots DIR] [--no-blur]
+// (--no-blur takes every backdrop blur away: what the glass costs a renderer
+// without compositing, as headless Chromium's software one.)
 // (run from anywhere; it uses web/node_modules and /usr/bin/chromium).
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from "node:fs";
@@ -30,6 +32,7 @@ const option = (name, fallback) => {
 const RUNS = Number(option("--runs", "15"));
 const BASE = option("--base", "main");
 const SHOTS = option("--screenshots", "");
+const NO_BLUR = args.includes("--no-blur");
 
 const data = JSON.parse(readFileSync(join(web, "e2e/data/frame.json"), "utf8"));
 const doubleOptions = {
@@ -82,6 +85,11 @@ function serve(root) {
 }
 
 // The first animation frame after the page's root is in the document: its first drawing.
+const noBlur = `document.addEventListener("DOMContentLoaded", () => {
+    const s = document.createElement("style");
+    s.textContent = "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }";
+    document.head.append(s);
+  });`;
 const firstDraw = `
   window.__firstDraw = null;
   new MutationObserver((_, o) => {
@@ -100,7 +108,7 @@ async function open(url, width = 1080, height = 720, before = "") {
   const context = await browser.newContext({ viewport: { width, height } });
   await context.addInitScript({
     content: `for (const k of ["webdriver", "userAgentData"]) Object.defineProperty(Navigator.prototype, k, { get: () => undefined });
-window.__QM_DOUBLE_OPTIONS__ = ${JSON.stringify(doubleOptions)};\n${doubleScript}\n${firstDraw}\n${before}`,
+window.__QM_DOUBLE_OPTIONS__ = ${JSON.stringify(doubleOptions)};\n${doubleScript}\n${firstDraw}\n${NO_BLUR ? noBlur : ""}\n${before}`,
   });
   const page = await context.newPage();
   await page.goto(url);
@@ -147,8 +155,10 @@ const keystrokes = [];
     new MutationObserver(() => {
       if (pressed === null) return;
       const at = pressed;
+      const changed = performance.now() - at;
       pressed = null;
-      requestAnimationFrame(() => window.__keys.push(performance.now() - at));
+      // The list is drawn in the frame after the change.
+      requestAnimationFrame(() => window.__keys.push([changed, performance.now() - at]));
     }).observe(list, { subtree: true, childList: true, characterData: true, attributes: true });
   });
   const text = "ahri";
@@ -235,23 +245,32 @@ function sizes(dir) {
   walk(dir);
   return out;
 }
-const baseTree = join(work, "base");
-execFileSync("git", ["-C", repo, "worktree", "add", "--detach", "-q", baseTree, BASE]);
-let base;
-try {
-  symlinkSync(join(web, "node_modules"), join(baseTree, "web", "node_modules"));
-  await buildPage(join(baseTree, "web"), join(work, "base-dist"));
-  base = sizes(join(work, "base-dist"));
-} finally {
-  execFileSync("git", ["-C", repo, "worktree", "remove", "--force", baseTree]);
+let base = null;
+if (BASE !== "none") {
+  const baseTree = join(work, "base");
+  execFileSync("git", ["-C", repo, "worktree", "add", "--detach", "-q", baseTree, BASE]);
+  try {
+    symlinkSync(join(web, "node_modules"), join(baseTree, "web", "node_modules"));
+    await buildPage(join(baseTree, "web"), join(work, "base-dist"));
+    base = sizes(join(work, "base-dist"));
+  } finally {
+    execFileSync("git", ["-C", repo, "worktree", "remove", "--force", baseTree]);
+  }
 }
 const now = sizes(framed);
 
 const kib = (b) => `${(b / 1024).toFixed(1)} KiB`;
 const growth = (a, b) => `${kib(b)} (was ${kib(a)}, ${b >= a ? "+" : ""}${kib(b - a)})`;
+if (NO_BLUR) console.log("(every backdrop blur taken away)");
 console.log(`first draw, median of ${RUNS}: with the frame ${ms(median(draws.framed))}, runtime alone ${ms(median(draws.bare))}, ratio ${(median(draws.framed) / median(draws.bare)).toFixed(2)}`);
-console.log(`keystroke to list drawn, median of ${keystrokes.length}: ${ms(median(keystrokes))} (max ${ms(Math.max(...keystrokes))})`);
+const drawn = keystrokes.map(([, d]) => d);
+console.log(
+  `keystroke to list drawn, median of ${keystrokes.length}: ${ms(median(drawn))} (max ${ms(Math.max(...drawn))}); ` +
+    `to the list changed in the document: ${ms(median(keystrokes.map(([c]) => c)))}`,
+);
+if (base) {
 console.log(`bundle against ${BASE}: JS ${growth(base.js, now.js)}, gzip ${growth(base.jsGz, now.jsGz)}`);
 console.log(`                 CSS ${growth(base.css, now.css)}, gzip ${growth(base.cssGz, now.cssGz)}`);
 console.log(`                 fonts ${growth(base.fonts, now.fonts)}, files ${base.fontFiles} → ${now.fontFiles}`);
+}
 if (SHOTS) console.log(`screenshots in ${SHOTS}`);

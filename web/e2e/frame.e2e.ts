@@ -104,12 +104,13 @@ describe("the search", () => {
     await f.close();
   });
 
-  it.each([
-    ["a not-found text", "Summoner not found on any region"],
-    ["a text without it", "rate limited — try again shortly"],
-    ["a relay failure", "proxy upstream error (502): bad gateway"],
-  ])("shows %s under the player option until the text changes", async (_name, text) => {
-    const f = await frame({ double: { failures: { api_find_summoner: text } } });
+  it.each<[string, DoubleOptions, string]>([
+    ["a not-found text", { failures: { api_find_summoner: "Summoner not found on any region" } }, "Summoner not found on any region"],
+    ["a text without it", { failures: { api_find_summoner: "rate limited — try again shortly" } }, "rate limited — try again shortly"],
+    ["a relay failure", { failures: { api_find_summoner: "proxy upstream error (502): bad gateway" } }, "proxy upstream error (502): bad gateway"],
+    ["an answer that names no player", { values: { api_find_summoner: { gameName: "Nobody" } } }, "Player not found"],
+  ])("shows %s under the player option until the text changes", async (_name, double, text) => {
+    const f = await frame({ double });
     await typeSearch(f.page, "Nobody#404");
     await f.page.keyboard.press("Enter");
     await f.page.waitForSelector(`${LIST} [role=alert]`);
@@ -475,7 +476,10 @@ describe("the frame's surfaces", () => {
       document.querySelector("[data-scroll-root]")!.scrollTop = 400;
     });
     await f.page.waitForSelector("nav[data-scrolled=true]");
-    await f.page.waitForFunction(() => getComputedStyle(document.querySelector("nav")!).backdropFilter.includes("blur(20px)"));
+    await f.page.waitForFunction(() => {
+      const s = getComputedStyle(document.querySelector("nav")!);
+      return s.backdropFilter.includes("blur(20px)") && s.borderBottomColor !== "rgba(0, 0, 0, 0)" && s.backgroundColor !== "rgba(0, 0, 0, 0)";
+    });
     await f.page.evaluate(() => (document.querySelector("[data-scroll-root]")!.scrollTop = 0));
     await f.page.waitForSelector("nav[data-scrolled=false]");
     await f.page.waitForFunction(() => getComputedStyle(document.querySelector("nav")!).backgroundColor === "rgba(0, 0, 0, 0)");

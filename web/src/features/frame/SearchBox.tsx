@@ -15,6 +15,14 @@ import { championPath, optionAt, parseSearch, profilePath, searchOptions, type A
 export const LISTBOX_ID = "player-search-listbox";
 const optionId = (index: number) => `${LISTBOX_ID}-option-${index}`;
 
+// What a found player must hold to be opened: a route and a recent entry are made of it.
+const isFoundPlayer = (v: unknown): v is FoundSummoner => {
+  if (v === null || typeof v !== "object") return false;
+  const p = v as Record<string, unknown>;
+  const text = (x: unknown) => typeof x === "string" && x !== "";
+  return text(p.region) && text(p.gameName) && typeof p.tagLine === "string" && Number.isInteger(p.profileIconId);
+};
+
 interface Player {
   region: string;
   gameName: string;
@@ -105,11 +113,13 @@ export function SearchBox() {
     setSearching(true);
     setError("");
     try {
-      const found = await invokeWithReport<FoundSummoner>("api_find_summoner", {
+      const found = await invokeWithReport<unknown>("api_find_summoner", {
         gameName: parsed.gameName,
         tagLine: parsed.tagLine,
       });
       if (mine !== latest.current) return;
+      // An answer that names no player is no player found.
+      if (!isFoundPlayer(found)) throw new Error("Player not found");
       trackEvent("search.player_selected", { region: found.region });
       openPlayer(found);
     } catch (err) {
