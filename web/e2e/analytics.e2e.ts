@@ -4,24 +4,20 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { champSelectSnapshot } from "../src/bridge/double/fixtures";
-import { AnalyticsRelay, launchChromium, openPage, servePage, waitForCalls, type RelayEvent } from "./support";
+import { AnalyticsRelay, openPage, servePage, startRelayedPage, waitForCalls, type RelayEvent } from "./support";
 
+let setup: Awaited<ReturnType<typeof startRelayedPage>>;
 let browser: Browser;
 let relay: AnalyticsRelay;
 let server: Awaited<ReturnType<typeof servePage>>;
 const projectKey = "phc_" + "e2eTestKey0123456789".repeat(3).slice(0, 44);
 
 beforeAll(async () => {
-  relay = await AnalyticsRelay.start();
-  browser = await launchChromium();
-  server = await servePage(relay.url);
+  setup = await startRelayedPage();
+  ({ browser, relay, server } = setup);
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  await relay?.stop();
-});
+afterAll(() => setup?.close());
 
 beforeEach(() => relay.clear());
 

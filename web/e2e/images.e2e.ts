@@ -3,35 +3,24 @@
 // page's own bridge transport) served by Vite, the program played by the
 // bridge's double, the cached files served over http by the test.
 import type { Browser, Page, Route } from "playwright-core";
-import { createServer, type ViteDevServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ShownView } from "../src/lib/assets/browser/page";
 import { cachePath } from "../src/lib/assets/browser/paths";
-import { launchChromium, openPage as openDoubledPage } from "./support";
+import { launchChromium, openPage as openDoubledPage, serveSources } from "./support";
 
-const WEB = new URL("../", import.meta.url).pathname;
-
-let server: ViteDevServer;
+let sources: Awaited<ReturnType<typeof serveSources>>;
 let browser: Browser;
 let origin: string;
 
 beforeAll(async () => {
-  server = await createServer({
-    root: WEB,
-    configFile: `${WEB}vite.config.ts`,
-    logLevel: "error",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await server.listen();
-  const address = server.httpServer!.address();
-  if (!address || typeof address === "string") throw new Error("no address for the page server");
-  origin = `http://127.0.0.1:${address.port}`;
+  sources = await serveSources();
+  origin = sources.origin;
   browser = await launchChromium();
 });
 
 afterAll(async () => {
   await browser?.close();
-  await server?.close();
+  await sources?.close();
 });
 
 const picture = (fill: string) =>

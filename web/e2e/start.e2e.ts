@@ -143,12 +143,24 @@ describe("the splash", () => {
   });
 
   it("lets clicks through to the page beneath", async () => {
-    const { page, context } = await openPage(browser, server.url, { before: timeline });
-    await page.waitForSelector("[data-splash='in']");
-    await page.mouse.click(69, 59); // "Tier List", under the splash
+    // The splash's state when the click arrives, whatever the machine's pace.
+    const atClick = `document.addEventListener("click", () => {
+      window.splashAtClick = document.querySelector("[data-splash]")?.dataset.splash ?? "gone";
+    }, true);`;
+    const { page, context } = await openPage(browser, server.url, { before: timeline + atClick });
+    // "Tier List", under the splash: found and clicked in one step.
+    const link = await page.waitForFunction(() => {
+      if (!document.querySelector("[data-splash='in']")) return null;
+      const a = [...document.querySelectorAll("nav a")].find((x) => x.textContent === "Tier List");
+      const r = a?.getBoundingClientRect();
+      return r ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
+    });
+    const { x, y } = (await link.jsonValue())!;
+    await page.mouse.click(x, y);
     // Only a click that reached the link navigates; nothing clicks again.
     await page.waitForSelector("[data-screen='TierListPage']", { timeout: 5000 });
-    expect(await page.locator("[data-splash]").getAttribute("data-splash")).toBe("in");
+    // The layer was over the page (in or fading out) when the click went through it.
+    expect(["in", "out"]).toContain(await page.evaluate(() => (window as unknown as { splashAtClick?: string }).splashAtClick));
     await context.close();
   });
 });

@@ -9,6 +9,7 @@ import { extname, join, normalize, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { gunzipSync } from "node:zlib";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { createServer as createViteServer } from "vite";
 import { inject } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 
@@ -53,6 +54,38 @@ export async function servePage(analyticsOrigin = ""): Promise<{ url: string; cl
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(() => r())) };
 }
 
+/** The page's sources served by Vite's development server from 127.0.0.1, for the test pages under src/. */
+export async function serveSources(): Promise<{ origin: string; close(): Promise<void> }> {
+  const web = resolve(import.meta.dirname, "..");
+  const server = await createViteServer({
+    root: web,
+    configFile: join(web, "vite.config.ts"),
+    logLevel: "error",
+    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
+  });
+  await server.listen();
+  const address = server.httpServer!.address();
+  if (!address || typeof address === "string") throw new Error("no address for the page server");
+  return { origin: `http://127.0.0.1:${address.port}`, close: () => server.close() };
+}
+
+/** The simulated analytics relay, Chromium, and the built page allowed to reach the relay. */
+export async function startRelayedPage() {
+  const relay = await AnalyticsRelay.start();
+  const browser = await launchChromium();
+  const server = await servePage(relay.url);
+  return {
+    relay,
+    browser,
+    server,
+    async close() {
+      await browser.close();
+      await server.close();
+      await relay.stop();
+    },
+  };
+}
+
 export async function launchChromium(): Promise<Browser> {
   return chromium.launch({
     executablePath: "/usr/bin/chromium",
@@ -73,13 +106,16 @@ export interface OpenOptions {
   double?: DoubleOptions;
   /** Script run before the page's own, after the double is in place. */
   before?: string;
+  viewport?: { width: number; height: number };
+  reducedMotion?: "reduce" | "no-preference";
 }
 
 /** A fresh context (its own storage) with the double in place of the program, on the served page. */
 export async function openPage(browser: Browser, url: string, options: OpenOptions = {}): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({
     ignoreHTTPSErrors: true,
-    viewport: { width: 1080, height: 686 },
+    viewport: options.viewport ?? { width: 1080, height: 686 },
+    reducedMotion: options.reducedMotion ?? "no-preference",
     // The desktop program's web view, not headless Chromium (which the
     // analytics client takes for a bot and drops).
     userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.0 Safari/605.1.15",

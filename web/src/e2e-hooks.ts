@@ -1,6 +1,6 @@
 // What the browser tests reach of the running page (their build only).
 import { useEffect } from "react";
-import { useNavigate } from "react-router";
+import { useLocation, useNavigate } from "react-router";
 import type { StartedPage } from "./app/start";
 import { refreshCounter } from "./app/refreshCounter";
 import { applyTelemetryConsent, analyticsState, logError, reportException, trackEvent } from "./lib/analytics";
@@ -10,14 +10,19 @@ import { savedAccounts } from "./stores/savedAccounts";
 import { autoImport, debug } from "./stores/settings";
 
 let navigate: ReturnType<typeof useNavigate> | null = null;
+let path = "";
 
 /** Mounted nowhere by default; the tests' build renders it to get the router. */
 export function NavigateProbe() {
   const go = useNavigate();
+  const location = useLocation();
   // Handed out once committed: the router ignores a navigation before that.
   useEffect(() => {
     navigate = go;
   }, [go]);
+  useEffect(() => {
+    path = location.pathname;
+  }, [location.pathname]);
   return null;
 }
 
@@ -28,6 +33,8 @@ export function install(page: StartedPage) {
     page,
     navigate: (path: string) => navigate?.(path),
     canNavigate: () => navigate !== null,
+    /** The router's current path, as the router holds it (segments encoded). */
+    path: () => path,
     applyTelemetryConsent,
     analyticsState,
     /** The start of analytics has run to its end (handlers installed). */

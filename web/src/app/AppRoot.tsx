@@ -3,8 +3,7 @@
 import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "lucide-react";
 import { lazy, Suspense, useEffect, useState } from "react";
 import { Toaster } from "sonner";
-import { TitleBar } from "../frame/TitleBar";
-import { TopNav } from "../frame/TopNav";
+import { TitleBar, TopNav } from "../features/frame";
 import { useAccountSync } from "../stores/accountSync";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";

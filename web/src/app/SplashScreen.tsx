@@ -1,7 +1,7 @@
 // The start-up splash: shown at least 1.2 s and at most 3 s, then it fades
 // out over 220 ms. It never stops a click on the page beneath.
 import { useEffect, useState } from "react";
-import { BrandCrest, BrandWordmark } from "../frame/brand";
+import { BrandCrest, BrandWordmark } from "../components/brand";
 
 export const SPLASH_MIN_MS = 1200;
 export const SPLASH_MAX_MS = 3000;

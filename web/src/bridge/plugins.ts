@@ -40,8 +40,9 @@ export function appVersion(): Promise<string> {
   });
 }
 
+/** The operations of the page's own window, the one the shell labels "main". */
 export const windowControls = {
-  minimize: () => invokePlugin("plugin:window|minimize"),
-  toggleMaximize: () => invokePlugin("plugin:window|toggle_maximize"),
-  close: () => invokePlugin("plugin:window|close"),
+  minimize: () => invokePlugin("plugin:window|minimize", { label: "main" }),
+  toggleMaximize: () => invokePlugin("plugin:window|toggle_maximize", { label: "main" }),
+  close: () => invokePlugin("plugin:window|close", { label: "main" }),
 };

@@ -1,28 +1,132 @@
-// The filter identifiers that the runtime itself checks or derives: the rank
-// and region buckets stored in the settings, and the conversions of the
-// champion-select snapshot. They are wire values: they travel unchanged to
-// the statistics commands and into "settings.json".
+// The filters of the statistics screens: rank bucket, region bucket, lane and
+// build mode, with their labels, pictures and order, the conversions between
+// the page's lane ids, the statistics relay's lane names and the League
+// client's positions, and the tier grades. The ids are wire values: they
+// travel unchanged to the statistics commands and into "settings.json";
+// labels are for display only.
 import type { ChampSelectSnapshot } from "../bridge/types";
+import { laneGlyphs, rankIcons, regionIcons, type FilterIcon } from "./vocabularyIcons";
 
-export const rankIds = [
-  "all", "1trick", "challenger", "grandmaster", "master", "diamond", "emerald_plus",
-  "emerald", "platinum", "gold", "silver", "bronze", "iron", "unranked",
-] as const;
-export type RankId = (typeof rankIds)[number];
+export type { FilterIcon } from "./vocabularyIcons";
 
-export const regionIds = [
-  "global", "na", "euw", "eune", "kr", "jp", "br", "lan", "las", "oce", "sg", "tr", "tw", "ru", "vn",
-] as const;
-export type RegionId = (typeof regionIds)[number];
+export interface FilterOption<Id extends string = string> {
+  readonly id: Id;
+  readonly label: string;
+  /** Always shown at 16 x 16, whatever its own view box. */
+  readonly icon?: FilterIcon;
+}
 
-export type LaneId = "all" | "top" | "jungle" | "middle" | "bottom" | "utility";
-export type BuildMode = "ranked" | "aram" | "swift";
+export const rankOptions = [
+  { id: "all", label: "All Ranks" },
+  { id: "1trick", label: "1-Trick", icon: rankIcons.oneTrick },
+  { id: "challenger", label: "Challenger", icon: rankIcons.challenger },
+  { id: "grandmaster", label: "Grandmaster", icon: rankIcons.grandmaster },
+  { id: "master", label: "Master", icon: rankIcons.master },
+  { id: "diamond", label: "Diamond", icon: rankIcons.diamond },
+  { id: "emerald_plus", label: "Emerald+", icon: rankIcons.emeraldPlus },
+  { id: "emerald", label: "Emerald", icon: rankIcons.emerald },
+  { id: "platinum", label: "Platinum", icon: rankIcons.platinum },
+  { id: "gold", label: "Gold", icon: rankIcons.gold },
+  { id: "silver", label: "Silver", icon: rankIcons.silver },
+  { id: "bronze", label: "Bronze", icon: rankIcons.bronze },
+  { id: "iron", label: "Iron", icon: rankIcons.iron },
+  { id: "unranked", label: "Unranked", icon: rankIcons.unranked },
+] as const satisfies readonly FilterOption[];
+export type RankId = (typeof rankOptions)[number]["id"];
+
+export const regionOptions = [
+  { id: "global", label: "Global", icon: regionIcons.global },
+  { id: "na", label: "NA", icon: regionIcons.na },
+  { id: "euw", label: "EUW", icon: regionIcons.euw },
+  { id: "eune", label: "EUNE", icon: regionIcons.eune },
+  { id: "kr", label: "KR", icon: regionIcons.kr },
+  { id: "jp", label: "JP", icon: regionIcons.jp },
+  { id: "br", label: "BR", icon: regionIcons.br },
+  { id: "lan", label: "LAN", icon: regionIcons.lan },
+  { id: "las", label: "LAS", icon: regionIcons.las },
+  { id: "oce", label: "OCE", icon: regionIcons.oce },
+  { id: "sg", label: "SG", icon: regionIcons.sg },
+  { id: "tr", label: "TR", icon: regionIcons.tr },
+  { id: "tw", label: "TW", icon: regionIcons.tw },
+  { id: "ru", label: "RU", icon: regionIcons.ru },
+  { id: "vn", label: "VN", icon: regionIcons.vn },
+] as const satisfies readonly FilterOption[];
+export type RegionId = (typeof regionOptions)[number]["id"];
+
+/** Lanes as the page names them; the label is the lane button's tooltip and its picture's text. */
+export const laneOptions = [
+  { id: "all", label: "All", icon: laneGlyphs.all },
+  { id: "top", label: "Top", icon: laneGlyphs.top },
+  { id: "jungle", label: "Jungle", icon: laneGlyphs.jungle },
+  { id: "middle", label: "Middle", icon: laneGlyphs.middle },
+  { id: "bottom", label: "Bottom", icon: laneGlyphs.bottom },
+  { id: "utility", label: "Utility", icon: laneGlyphs.utility },
+] as const satisfies readonly FilterOption[];
+export type LaneId = (typeof laneOptions)[number]["id"];
+
+/** The statistics relay's lane names. */
+export type StatsLane = "top" | "jungle" | "middle" | "bottom" | "support";
+export type OpponentRole = "all" | StatsLane;
+
+/** The lanes under the statistics relay's names: these ids are statistics lanes, not page lane ids. */
+export const opponentRoleOptions: readonly FilterOption<OpponentRole>[] = laneOptions.map((o) => ({
+  id: o.id === "utility" ? "support" : o.id,
+  label: o.label === "All" ? "All roles" : o.label === "Utility" ? "Support" : o.label,
+  icon: o.icon,
+}));
+
+export const buildModeOptions = [
+  { id: "ranked", label: "Ranked" },
+  { id: "aram", label: "ARAM" },
+  { id: "swift", label: "Swiftplay" },
+] as const satisfies readonly FilterOption[];
+export type BuildMode = (typeof buildModeOptions)[number]["id"];
+
+/** The ids a stored filter may hold: anything else is not one of ours. */
+export const rankIds: readonly RankId[] = rankOptions.map((o) => o.id);
+export const regionIds: readonly RegionId[] = regionOptions.map((o) => o.id);
+
+const own = <T>(table: Readonly<Record<string, T>>, key: string): T | undefined =>
+  Object.hasOwn(table, key) ? table[key] : undefined;
+
+/**
+ * The position glyph of a statistics lane name; any other name has none. The
+ * table has no prototype, so the names every object answers ("constructor",
+ * "toString") are not lanes either.
+ */
+export const laneIcons: { readonly [lane: string]: FilterIcon | undefined } = Object.freeze(
+  Object.assign(Object.create(null) as Record<string, FilterIcon>, {
+    top: laneGlyphs.top,
+    jungle: laneGlyphs.jungle,
+    middle: laneGlyphs.middle,
+    bottom: laneGlyphs.bottom,
+    support: laneGlyphs.utility,
+  } satisfies Record<StatsLane, FilterIcon>),
+);
+
+const STATS_LANES: ReadonlySet<string> = new Set(["top", "jungle", "middle", "bottom"]);
+
+/**
+ * A page lane id to the `lane` argument of the statistics commands; no value
+ * means the member is left out ("all", and anything that is not a page lane
+ * id, such as "support").
+ */
+export function toStatsLane(lane: string | null | undefined): StatsLane | undefined {
+  if (lane === "utility") return "support";
+  return lane && STATS_LANES.has(lane) ? (lane as StatsLane) : undefined;
+}
+
+/** A statistics lane name (or a page lane id) to a page lane id; no value for anything else. */
+export function statsLaneToPosition(name: string | null | undefined): Exclude<LaneId, "all"> | undefined {
+  if (name === "support" || name === "utility") return "utility";
+  return name && STATS_LANES.has(name) ? (name as Exclude<LaneId, "all" | "utility">) : undefined;
+}
 
 /** The League client's position word to a page lane id. */
 export function clientPositionToLane(position: string | null | undefined): LaneId {
   const p = (position ?? "").toLowerCase();
   if (p === "support") return "utility";
-  if (p === "top" || p === "jungle" || p === "middle" || p === "bottom" || p === "utility") return p;
+  if (p === "utility" || STATS_LANES.has(p)) return p as LaneId;
   return "all";
 }
 
@@ -31,4 +135,27 @@ export function buildModeForSnapshot(s: Pick<ChampSelectSnapshot, "gameMode" | "
   if (s.gameMode === "ARAM" || s.queueId === 450 || s.queueId === 720) return "aram";
   if (s.queueId === 480) return "swift";
   return "ranked";
+}
+
+const GRADE_LETTERS = ["S", "A", "B", "C", "D", "E"];
+const GRADE_SUFFIXES = ["+", "", "-"];
+
+/** A grade index, 0 ("S+") to 17 ("E-"); any other number as its own decimal text. */
+export function formatTierGrade(index: number): string {
+  if (!Number.isInteger(index) || index < 0 || index >= GRADE_LETTERS.length * 3) return String(index);
+  return GRADE_LETTERS[Math.floor(index / 3)] + GRADE_SUFFIXES[index % 3];
+}
+
+const GRADE_COLOURS: Readonly<Record<string, string>> = {
+  S: "var(--rose)",
+  A: "var(--amber)",
+  B: "var(--emerald)",
+  C: "var(--sky)",
+  D: "var(--muted-foreground)",
+  E: "var(--muted-foreground)",
+};
+
+/** The colour of a grade text, by its first character; the normal text colour for anything else. */
+export function tierGradeColors(grade: string | null | undefined): string {
+  return own(GRADE_COLOURS, (grade ?? "").charAt(0)) ?? "var(--foreground)";
 }

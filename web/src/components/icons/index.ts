@@ -8,3 +8,4 @@ export {
 } from "./IconViews";
 export { AssetPicture, type PictureFit, type PictureFrame } from "./AssetPicture";
 export { PictureWithTooltip, type PictureWithTooltipProps } from "./PictureWithTooltip";
+export { ProfileIconView } from "./ProfileIconView";

@@ -24,3 +24,4 @@ export {
   type Lookup,
 } from "./catalogues";
 export type { ItemDetails, ItemInfo, RuneInfo, SummonerSpellInfo } from "./types";
+export { CHAMPION_LIST_KEY, championListFrom, championListQuery, useChampionList } from "./championList";

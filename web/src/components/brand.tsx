@@ -1,4 +1,5 @@
-// The product crest and wordmark.
+// The product crest and wordmark: the title bar, the splash, the home and
+// settings pages show them.
 import { useId } from "react";
 
 export function BrandCrest({ size = 64, segmented = false }: { size?: number; segmented?: boolean }) {
@@ -30,9 +31,10 @@ const wordmarkSizes = { sm: "14px", md: "20px", lg: "36px", xl: "56px" } as cons
 export function BrandWordmark({ size = "md" }: { size?: keyof typeof wordmarkSizes }) {
   return (
     <span
+      role="img"
       aria-label="Quillmere"
-      className="leading-none whitespace-nowrap uppercase select-none"
-      style={{ fontFamily: "'Anton SC', sans-serif", fontSize: wordmarkSizes[size], letterSpacing: "0.04em" }}
+      className="font-brand leading-none whitespace-nowrap uppercase select-none"
+      style={{ fontSize: wordmarkSizes[size], letterSpacing: "0.04em" }}
     >
       <span aria-hidden>QUILL</span>
       <span aria-hidden style={{ color: "var(--primary)" }}>
@@ -42,10 +44,17 @@ export function BrandWordmark({ size = "md" }: { size?: keyof typeof wordmarkSiz
   );
 }
 
-export function BrandLockup({ size = "md" }: { size?: "sm" | "md" | "lg" }) {
-  const crest = { sm: 18, md: 28, lg: 48 }[size];
+const lockupSizes = {
+  sm: { crest: 28, gap: 10 },
+  md: { crest: 44, gap: 14 },
+  lg: { crest: 64, gap: 20 },
+  xl: { crest: 96, gap: 28 },
+} as const;
+
+export function BrandLockup({ size = "md" }: { size?: keyof typeof lockupSizes }) {
+  const { crest, gap } = lockupSizes[size];
   return (
-    <span className="inline-flex items-center gap-2">
+    <span className="inline-flex items-center" style={{ gap }}>
       <BrandCrest size={crest} />
       <BrandWordmark size={size} />
     </span>

@@ -1,0 +1,2 @@
+export { LaneToggle } from "./LaneToggle";
+export { BuildModeSelect, FilterSelect, OpponentRoleSelect, RankSelect, RegionSelect, type FilterSelectProps } from "./FilterSelect";
