@@ -84,19 +84,19 @@ function serve(root) {
   return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok({ url: `http://127.0.0.1:${server.address().port}/`, server })));
 }
 
-// The first animation frame after the page's root is in the document: its first drawing.
 const noBlur = `document.addEventListener("DOMContentLoaded", () => {
     const s = document.createElement("style");
     s.textContent = "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }";
     document.head.append(s);
   });`;
+
+// The first paint with content: the root's first drawing (its splash and,
+// on the framed page, the frame beneath it), as the browser timed it.
 const firstDraw = `
   window.__firstDraw = null;
-  new MutationObserver((_, o) => {
-    if (!document.querySelector("[data-app-root]")) return;
-    o.disconnect();
-    requestAnimationFrame(() => (window.__firstDraw = performance.now()));
-  }).observe(document, { subtree: true, childList: true });`;
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (e.name === "first-contentful-paint") window.__firstDraw = e.startTime;
+  }).observe({ type: "paint", buffered: true });`;
 
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",

@@ -48,6 +48,8 @@ async function frame(options: FrameOptions = {}) {
   };
   const { context, page } = await openPage(browser, server.url, { ...options, double });
   const outside: string[] = [];
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(e.message));
   page.on("request", (r) => {
     const url = r.url();
     const allowed = [server.url, "data:", "blob:", "asset://localhost/", ...(options.analytics ? [relay.url] : [])];
@@ -61,6 +63,7 @@ async function frame(options: FrameOptions = {}) {
     async close() {
       await context.close();
       expect(outside).toEqual([]);
+      expect(errors).toEqual([]);
     },
   };
 }
@@ -535,6 +538,23 @@ describe("the frame's surfaces", () => {
       maximize: false,
       close: false,
     });
+    await f.close();
+  });
+
+  it("the window buttons ask for the page's own window and drop a refusal", async () => {
+    const f = await frame();
+    await f.page.evaluate(() => window.__double!.fail("plugin:window|close", "Command plugin:window|close not allowed by ACL"));
+    await f.page.focus(FIELD);
+    for (const label of ["Minimize", "Maximize", "Close"]) await f.page.click(`button[aria-label=${label}]`);
+    const asked = (await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "plugin:window|close"))).filter((c) => c.cmd.startsWith("plugin:window|"));
+    expect(asked.map((c) => [c.cmd, c.args])).toEqual([
+      ["plugin:window|minimize", { label: "main" }],
+      ["plugin:window|toggle_maximize", { label: "main" }],
+      ["plugin:window|close", { label: "main" }],
+    ]);
+    // The press left the focus where it was; the refusal shows nothing.
+    expect(await f.page.evaluate(() => document.activeElement?.getAttribute("role"))).toBe("combobox");
+    expect(await f.page.locator("[role=alert], [data-sonner-toast]").count()).toBe(0);
     await f.close();
   });
 
