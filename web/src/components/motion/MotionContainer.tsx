@@ -47,6 +47,9 @@ export function MotionContainer({
   });
   const keyed = heightKey !== undefined;
   const keepRef = useRef(keepHeight);
+  // The observers set up once read the latest props through these refs.
+  // eslint-disable-next-line react-hooks/refs -- written on every render on purpose; only the observers read it
+  keepRef.current = keepHeight;
 
   // One transition step of the height.
   const step = (keep: boolean) => {
@@ -87,12 +90,8 @@ export function MotionContainer({
     m.last = box;
   };
   const stepRef = useRef(step);
-  // The observers set up once read the latest props through these; written
-  // after each render, before the layout effects below run.
-  useLayoutEffect(() => {
-    keepRef.current = keepHeight;
-    stepRef.current = step;
-  });
+  // eslint-disable-next-line react-hooks/refs -- as above: the latest step for the observers
+  stepRef.current = step;
 
   // Measuring and following the content's size.
   useLayoutEffect(() => {
