@@ -22,9 +22,11 @@ export function SplashScreen({ ready }: { ready: boolean }) {
     };
   }, []);
 
-  // Decided while drawing, so the fade starts in the drawing that makes the
-  // page ready rather than one drawing later.
-  if (ready && minimumShown && phase === "in") setPhase("out");
+  useEffect(() => {
+    // The fade starts once the page has drawn ready with the splash on top.
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the phase follows the drawn state, after the commit
+    if (ready && minimumShown && phase === "in") setPhase("out");
+  }, [ready, minimumShown, phase]);
 
   useEffect(() => {
     if (phase !== "out") return;
