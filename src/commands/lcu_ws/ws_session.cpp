@@ -11,6 +11,7 @@
 
 #include "base/console.hpp"
 #include "commands/lcu_ws/session_reader.hpp"
+#include "json/lenient.hpp"
 #include "telemetry/reports.hpp"
 
 namespace qm::lcu_ws {
