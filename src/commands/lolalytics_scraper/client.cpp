@@ -6,7 +6,6 @@
 #include "base/utf8.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "net/keyed.hpp"
-#include "settings/settings.hpp"
 #include "telemetry/reports.hpp"
 
 namespace qm {
@@ -77,12 +76,6 @@ rt::Task<Result<Json>> stats_get(net::HttpClient http, std::string base_url, std
   std::string text = net::without_key(std::move(answer).take_error().message, api_key);
   report_error(scope, text);
   co_return err(std::move(text));
-}
-
-rt::Task<Result<Json>> stats_get(net::HttpClient http, std::string api_key, std::string scope, std::string path) {
-  std::string base_url = settings().stats_relay_base_url;
-  co_return co_await stats_get(std::move(http), std::move(base_url), std::move(api_key), std::move(scope),
-                               std::move(path));
 }
 
 }  // namespace qm
