@@ -11,6 +11,7 @@
 #include "commands/lcu/lcu.hpp"
 #include "commands/lcu_ws/lcu_ws.hpp"
 #include "commands/lolalytics_scraper/lolalytics.hpp"
+#include "commands/perks/perks.hpp"
 #include "commands/riot/riot.hpp"
 #include "json/json.hpp"
 #include "net/http.hpp"
@@ -42,11 +43,13 @@ void start_process_services() {
 void register_shared_state(App& app) {
   const Settings& cfg = settings();
   auto& registry = app.state();
-  registry.manage(std::make_shared<LcuState>());
+  registry.manage(std::make_shared<LcuState>(cfg.lcu_root_certificate));
+  registry.manage(std::make_shared<RunePageState>());
   registry.manage(std::make_shared<WsTaskState>());
   registry.manage(std::make_shared<ChampSelectState>());
   registry.manage(std::make_shared<ProxyConfig>(ProxyConfig{cfg.riot_relay_base_url, cfg.relay_api_key}));
   registry.manage(std::make_shared<QuillmereApiKey>(QuillmereApiKey{cfg.relay_api_key}));
+  registry.manage(std::make_shared<StatsRelayAddress>(StatsRelayAddress{cfg.stats_relay_base_url}));
   net::ClientOptions http;
   http.extra_ca_pem = cfg.extra_ca_certificate;
   registry.manage(std::make_shared<net::HttpClient>(http));

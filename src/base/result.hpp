@@ -8,11 +8,22 @@
 
 namespace qm {
 
-struct Error {
-  std::string message;
+// What kind of failure an error is, for the code that decides by it (what to
+// report, which text to answer instead). The text is for people: a decision
+// never reads it.
+enum class ErrorKind {
+  other,
+  not_connected,   // the peer the call needs is not there (no League client)
+  not_found,       // the peer answered that the thing asked for does not exist
+  malformed_json,  // the text is not JSON at all (as against JSON of another shape)
 };
 
-inline Error err(std::string message) { return Error{std::move(message)}; }
+struct Error {
+  std::string message;
+  ErrorKind kind = ErrorKind::other;
+};
+
+inline Error err(std::string message, ErrorKind kind = ErrorKind::other) { return Error{std::move(message), kind}; }
 
 template <class T>
 class [[nodiscard]] Result {
@@ -32,6 +43,7 @@ class [[nodiscard]] Result {
   const T& operator*() const& { return value(); }
 
   const std::string& error() const { return std::get<1>(v_).message; }
+  ErrorKind error_kind() const { return std::get<1>(v_).kind; }
   Error take_error() && { return std::get<1>(std::move(v_)); }
 
  private:

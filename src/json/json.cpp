@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "json/record.hpp"
 
 namespace qm::json {
@@ -39,13 +40,16 @@ class TreeBuilder {
   }
 
   bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) {
-    if (error_.empty()) error_ = "malformed JSON at " + where(position);
+    if (error_.empty()) {
+      error_ = "malformed JSON at " + where(position);
+      malformed_ = true;
+    }
     return false;
   }
 
   Result<Json> finish(bool accepted) {
-    if (!error_.empty()) return err(error_);
-    if (!accepted) return err("malformed JSON");
+    if (!error_.empty()) return err(error_, malformed_ ? ErrorKind::malformed_json : ErrorKind::other);
+    if (!accepted) return err("malformed JSON", ErrorKind::malformed_json);
     return std::move(root_);
   }
 
@@ -111,6 +115,7 @@ class TreeBuilder {
   std::vector<Json*> stack_;
   std::string pending_key_;
   std::string error_;
+  bool malformed_ = false;  // error_ is the syntax's, not a rule's
 };
 
 }  // namespace
@@ -126,10 +131,12 @@ Result<Json> parse(std::string_view text, const ParseOptions& options) {
   try {
     accepted = Json::sax_parse(head.begin(), head.end(), &builder, Json::input_format_t::json, true);
   } catch (const std::exception&) {
-    return err("malformed JSON");
+    return err("malformed JSON", ErrorKind::malformed_json);
   }
   auto tree = builder.finish(accepted);
-  if (tree && nul != std::string_view::npos) return err("malformed JSON at " + builder.where(nul + 1));
+  if (tree && nul != std::string_view::npos) {
+    return err("malformed JSON at " + builder.where(nul + 1), ErrorKind::malformed_json);
+  }
   return tree;
 }
 
@@ -139,63 +146,9 @@ std::string dump(const Json& value) {
 
 namespace {
 
-// The well-formed UTF-8 sequence that starts at in[i]: its length, or 0 when
-// it is broken, with `broken` set to the maximal prefix that one U+FFFD
-// replaces (the byte that broke it starts anew).
-std::size_t utf8_sequence(std::string_view in, std::size_t i, std::size_t& broken) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-  const std::size_t n = in.size();
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  std::size_t len = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  }
-  if (len == 0) {
-    broken = 1;
-    return 0;
-  }
-  std::size_t k = 1;
-  for (; k < len && i + k < n; ++k) {
-    const unsigned char b = byte(i + k);
-    const unsigned char l = k == 1 ? lo : 0x80, h = k == 1 ? hi : 0xBF;
-    if (b < l || b > h) break;
-  }
-  if (k == len) return len;
-  broken = k;
-  return 0;
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 }  // namespace
-
-std::string lossy_utf8(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    std::size_t broken = 0;
-    const std::size_t len = utf8_sequence(in, i, broken);
-    if (len > 0) {
-      out.append(in.substr(i, len));
-      i += len;
-    } else {
-      out += kReplacement;
-      i += broken;
-    }
-  }
-  return out;
-}
 
 void append_json_string(std::string& out, std::string_view in) {
   static constexpr char hex[] = "0123456789abcdef";
@@ -599,7 +552,7 @@ bool TextCursor::capture(Json& out, bool reject_duplicate_keys) {
     // The text is JSON already; what the tree parser still refuses is a
     // repeated member (when asked to) or a number beyond the double's range.
     if (syntax_.empty()) {
-      const bool malformed = tree.error().starts_with("malformed JSON");
+      const bool malformed = tree.error_kind() == ErrorKind::malformed_json;
       syntax_ = malformed ? "malformed JSON at " + where(static_cast<std::size_t>(s - begin_)) : tree.error();
     }
     return false;
@@ -792,23 +745,5 @@ const std::string& TreeCursor::syntax_error() const {
 }
 
 std::string TreeCursor::mismatch(std::string_view expected) const { return detail::mismatch(expected, *cur_); }
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 }  // namespace qm::json

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "base/utf8.hpp"
 
 namespace qm {
 
@@ -36,11 +37,10 @@ std::string dump(const Json& value);
 // as \u00xx in lower case); invalid UTF-8 becomes U+FFFD as in `lossy_utf8`.
 void append_json_string(std::string& out, std::string_view text);
 
-// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
-// Appends one code point in UTF-8.
-void append_utf8(std::string& out, char32_t cp);
+// The UTF-8 rules are base's, named here too for the callers that read text
+// the way the JSON reader does.
+using qm::append_utf8;
+using qm::lossy_utf8;
 
 // The kind of a value as the reader's messages name it ("a string", "null").
 std::string_view kind_name(const Json& value);

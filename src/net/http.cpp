@@ -550,6 +550,12 @@ class Engine {
   void start(std::unique_ptr<Transfer> t) noexcept {
     t->easy = curl_easy_init();
     if (!t->easy) return t->completion->complete(err(curl_text(CURLE_OUT_OF_MEMORY)));
+    add(std::move(t));
+  }
+
+  // Sets the transfer's current request on its handle and hands it to the
+  // multi handle: the first leg, and each redirect followed by hand.
+  void add(std::unique_ptr<Transfer> t) noexcept {
     if (auto ok = prepare(*t, true); !ok) return fail(std::move(t), ok.error());
     if (CURLMcode mc = curl_multi_add_handle(multi_, t->easy); mc != CURLM_OK) {
       return fail(std::move(t), curl_multi_strerror(mc));
@@ -586,26 +592,10 @@ class Engine {
     } catch (...) {
       outcome = Result<Response>(err(curl_text(CURLE_OUT_OF_MEMORY)));
     }
-    if (!outcome) return start_again(std::move(t));
+    if (!outcome) return add(std::move(t));
     curl_easy_cleanup(t->easy);
     t->easy = nullptr;
     t->completion->complete(std::move(*outcome));
-  }
-
-  void start_again(std::unique_ptr<Transfer> t) noexcept {
-    if (auto ok = prepare(*t, true); !ok) return fail(std::move(t), ok.error());
-    if (CURLMcode mc = curl_multi_add_handle(multi_, t->easy); mc != CURLM_OK) {
-      return fail(std::move(t), curl_multi_strerror(mc));
-    }
-    try {
-      auto id = t->id;
-      active_.emplace(id, std::move(t));
-    } catch (...) {
-      if (t) {
-        curl_multi_remove_handle(multi_, t->easy);
-        fail(std::move(t), curl_text(CURLE_OUT_OF_MEMORY));
-      }
-    }
   }
 
   void abort(std::uint64_t id) noexcept {

@@ -74,7 +74,6 @@ void report_error(std::string_view scope, std::string_view message) {
 }
 
 void report_lcu_error(std::string_view scope, std::string_view message, bool connected) {
-  if (message == "LCU not connected") return;
   Json extra = Json::object();
   extra["scope"] = scope;
   extra["lcu_connected"] = connected;
@@ -82,7 +81,6 @@ void report_lcu_error(std::string_view scope, std::string_view message, bool con
 }
 
 void report_lcu_ws_error(std::string_view stage, std::string_view message) {
-  if (message == "ws closed by server" || message == "ws stream ended") return;
   Json extra = Json::object();
   extra["scope"] = "lcu_ws";
   extra["stage"] = stage;

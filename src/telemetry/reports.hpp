@@ -16,6 +16,9 @@ inline constexpr std::string_view panic_type = "BackendPanic";
 Json exception_properties(std::string_view type, std::string_view value, bool handled, const Json& extra);
 
 void report_error(std::string_view scope, std::string_view message);
+// The callers decide what is not worth a report, by the failure's kind, not
+// its text: "LCU not connected" (report_command_error), a stream the client
+// closed or ended (the WebSocket supervisor).
 void report_lcu_error(std::string_view scope, std::string_view message, bool connected);
 void report_lcu_ws_error(std::string_view stage, std::string_view message);
 template <class E>

@@ -160,7 +160,7 @@ class WithClient : public testing::Test {
   std::vector<Json> requests(const std::string& method = {}) { return world->peer.requests(method); }
 
   test::TestApp app;
-  std::shared_ptr<LcuState> lcu = std::make_shared<LcuState>();
+  std::shared_ptr<LcuState> lcu = std::make_shared<LcuState>(world->root.pem());
 };
 
 std::string reader_error(const std::string& text) {

@@ -136,7 +136,7 @@ TEST(PlatformId, TheCommandAndItsFallBacks) {
     SCOPED_TRACE(c.label);
     world->peer.sim().clear();
     for (const auto& r : c.rules) world->peer.sim().script(r);
-    auto state = std::make_shared<LcuState>();
+    auto state = std::make_shared<LcuState>(world->root.pem());
     if (c.connected) state->update(world->peer.credentials());
 
     testing::internal::CaptureStderr();

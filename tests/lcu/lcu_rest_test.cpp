@@ -52,6 +52,9 @@ class Environment : public testing::Environment {
 };
 const auto* const environment = testing::AddGlobalTestEnvironment(new Environment);
 
+// The League-client link's client as start-up builds it, from the test root.
+LcuHttp link() { return make_lcu_http_client(world->root.pem()); }
+
 LcuCredentials creds_for(const TestServer& server, std::string token = "s3cret-Token") {
   return LcuCredentials{server.port(), std::move(token)};
 }
@@ -97,13 +100,13 @@ TEST(LcuRest, StatusesBodiesAndTheRequestForm) {
     Result<std::string> got = std::string();
     switch (c.op) {
       case Op::get:
-        got = test::run_task(lcu_get(creds, c.path));
+        got = test::run_task(lcu_get(link(), creds, c.path));
         break;
       case Op::patch:
-        got = test::run_task(lcu_send(creds, "PATCH", c.path, Json{{"spell1Id", 4}}));
+        got = test::run_task(lcu_send(link(), creds, "PATCH", c.path, Json{{"spell1Id", 4}}));
         break;
       case Op::put:
-        got = test::run_task(lcu_put(creds, c.path, std::int64_t{7}));
+        got = test::run_task(lcu_put(link(), creds, c.path, std::int64_t{7}));
         break;
     }
     ASSERT_EQ(got.ok(), c.expected.ok()) << (got ? *got : got.error());
@@ -130,17 +133,17 @@ TEST(LcuRest, BodiesAsTheClientReceivesThem) {
   };
   Json page{{"name", "QUILLMERE \u2014 Ahri"}, {"primaryStyleId", 8100}, {"selectedPerkIds", {8112, 8139}}};
   const Case cases[] = {
-      {"GET has no body", [](LcuCredentials c) { return lcu_get(c, "/p"); }, "GET", "", std::nullopt},
+      {"GET has no body", [](LcuCredentials c) { return lcu_get(link(), c, "/p"); }, "GET", "", std::nullopt},
       {"a JSON body, compact, in member order",
-       [&](LcuCredentials c) { return lcu_send(c, "POST", "/p", page); }, "POST",
+       [&](LcuCredentials c) { return lcu_send(link(), c, "POST", "/p", page); }, "POST",
        R"({"name":"QUILLMERE — Ahri","primaryStyleId":8100,"selectedPerkIds":[8112,8139]})", "application/json"},
-      {"send without a body", [](LcuCredentials c) { return lcu_send(c, "PUT", "/p", std::nullopt); }, "PUT", "",
+      {"send without a body", [](LcuCredentials c) { return lcu_send(link(), c, "PUT", "/p", std::nullopt); }, "PUT", "",
        std::nullopt},
-      {"a negative integer", [](LcuCredentials c) { return lcu_put(c, "/p", std::int64_t{-5}); }, "PUT", "-5",
+      {"a negative integer", [](LcuCredentials c) { return lcu_put(link(), c, "/p", std::int64_t{-5}); }, "PUT", "-5",
        "application/json"},
-      {"an id beyond 53 bits", [](LcuCredentials c) { return lcu_put(c, "/p", std::int64_t{9007199254740993}); },
+      {"an id beyond 53 bits", [](LcuCredentials c) { return lcu_put(link(), c, "/p", std::int64_t{9007199254740993}); },
        "PUT", "9007199254740993", "application/json"},
-      {"put without a body", [](LcuCredentials c) { return lcu_put(c, "/p", std::nullopt); }, "PUT", "",
+      {"put without a body", [](LcuCredentials c) { return lcu_put(link(), c, "/p", std::nullopt); }, "PUT", "",
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -160,7 +163,7 @@ TEST(LcuRest, ABodyCutShortIsTheTransportsError) {
   Reply cut{200, {}, std::string(4096, 'x')};
   cut.fault = Reply::Fault::cut_mid_body;
   TestServer server(world->leaf, [&](const Received&) { return cut; });
-  auto got = test::run_task(lcu_get(creds_for(server), "/lol-x"));
+  auto got = test::run_task(lcu_get(link(), creds_for(server), "/lol-x"));
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().rfind("LCU ", 0), std::string::npos) << got.error();
 }
@@ -214,7 +217,7 @@ TEST(LcuRest, OnlyTheLeagueClientRootIsTrusted) {
     }
     TestServer server(*c.leaf, [](const Received&) { return Reply{200, {}, "should not arrive"}; });
     const auto creds = creds_for(server);
-    auto got = test::run_task(lcu_get(creds, "/lol-gameflow/v1/gameflow-phase"));
+    auto got = test::run_task(lcu_get(link(), creds, "/lol-gameflow/v1/gameflow-phase"));
     ASSERT_FALSE(got.ok());
     expect_clean(got.error(), creds);
     EXPECT_TRUE(server.received().empty()) << "a request went out over an unverified connection";
@@ -229,7 +232,7 @@ TEST(LcuRest, AProxyFromTheEnvironmentIsNeverUsed) {
   for (const char* n : {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
     ::setenv(n, dead_proxy.url("").c_str(), 1);
   }
-  auto got = test::run_task(lcu_get(creds_for(server), "/lol-gameflow/v1/gameflow-phase"));
+  auto got = test::run_task(lcu_get(link(), creds_for(server), "/lol-gameflow/v1/gameflow-phase"));
   ASSERT_TRUE(got.ok()) << got.error();
   EXPECT_EQ(*got, "\"ChampSelect\"");
   EXPECT_EQ(dead_proxy.connections(), 0);
@@ -243,6 +246,18 @@ TEST(LcuRest, AnUnusableRootFailsEveryRequest) {
     EXPECT_EQ(client.error(), "failed to build LCU HTTP client");
   }
   ASSERT_TRUE(make_lcu_http_client(world->root.pem()).ok());
+
+  // A link built with such a root sends nothing and answers the build error,
+  // beside one built with the right root in the same process.
+  TestServer server(world->leaf, [](const Received&) { return Reply{200, {}, "\"ChampSelect\""}; });
+  const LcuState broken("not a certificate"), sound(world->root.pem());
+  auto refused = test::run_task(lcu_get(broken.http(), creds_for(server), "/lol-gameflow/v1/gameflow-phase"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "failed to build LCU HTTP client");
+  EXPECT_TRUE(server.received().empty());
+  auto answered = test::run_task(lcu_get(sound.http(), creds_for(server), "/lol-gameflow/v1/gameflow-phase"));
+  ASSERT_TRUE(answered.ok()) << answered.error();
+  EXPECT_EQ(sound.root_pem(), world->root.pem());
 }
 
 TEST(LcuRest, AClientThatNeverAnswersIsGivenUpAfterTenSeconds) {
@@ -250,7 +265,7 @@ TEST(LcuRest, AClientThatNeverAnswersIsGivenUpAfterTenSeconds) {
   hang.fault = Reply::Fault::hang;
   TestServer server(world->leaf, [&](const Received&) { return hang; });
   const auto start = std::chrono::steady_clock::now();
-  auto got = test::run_task(lcu_get(creds_for(server), "/lol-champ-select/v1/session"));
+  auto got = test::run_task(lcu_get(link(), creds_for(server), "/lol-champ-select/v1/session"));
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().rfind("LCU ", 0), std::string::npos) << got.error();
@@ -312,7 +327,7 @@ TEST(LcuRest, ReportCommandErrorReportsOnceAndPassesTheOutcomeOn) {
   };
   const Case cases[] = {
       {"a success", LcuCredentials{1, "t"}, 42, 0, false},
-      {"not connected", std::nullopt, err("LCU not connected"), 0, false},
+      {"not connected", std::nullopt, lcu_not_connected_error(), 0, false},
       {"an error while connected", LcuCredentials{1, "t"}, err("marker-1 LCU GET /x \u2192 404 Not Found"), 1, true},
       {"an error after the client went away", std::nullopt, err("marker-2 Couldn't connect to server"), 1, false},
   };

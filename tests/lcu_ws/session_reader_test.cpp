@@ -2,6 +2,7 @@
 // tables of small sessions, then the real samples recorded from clients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -265,6 +266,33 @@ TEST(SessionReader, RealDraftEvents) {
             R"("theirTeamBans":[25,55,266,875,950],)"
             R"("unavailableChampionIds":[21,24,25,35,37,53,55,91,147,223,238,266,523,800,875,904,910,950],)"
             R"("pickableChampionIds":null})");
+}
+
+// The hover refuses exactly the champions the page is shown as unavailable:
+// both read the session through the one set of session rules.
+TEST(SessionReader, HoverCheckAgreesWithTheSnapshot) {
+  Json events = parse_or_die(
+      read_file(std::string(QM_REAL_DATA) + "/lcu-ws-champ-select-session-events_queue400_draft.json"));
+  std::vector<Json> sessions = {parse_or_die(read_file(
+      std::string(QM_REAL_DATA) + "/lcu-champ-select-session_GET_custom-2v2-bots_GAME_STARTING.json"))};
+  for (const auto& e : events) sessions.push_back(e["data"]);
+  Json duplicates = sessions.back();
+  duplicates["allowDuplicatePicks"] = true;
+  sessions.push_back(duplicates);
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    SCOPED_TRACE("session " + std::to_string(i));
+    ChampSelectSnapshot s;
+    apply_champ_select_session(sessions[i], s);
+    EXPECT_FALSE(s.unavailableChampionIds.empty());
+    EXPECT_EQ(unavailable_champion_ids(sessions[i], s.localCellId), s.unavailableChampionIds);
+    if (!s.canHoverChampion) continue;
+    for (std::int32_t id = 1; id <= 1000; ++id) {
+      const bool shown = std::binary_search(s.unavailableChampionIds.begin(), s.unavailableChampionIds.end(), id);
+      auto hover = build_hover_request(sessions[i], id);
+      const bool refused = !hover && hover.error() == "That champion has been picked or banned.";
+      ASSERT_EQ(refused, shown) << "champion " << id;
+    }
+  }
 }
 
 }  // namespace

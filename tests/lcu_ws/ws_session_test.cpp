@@ -142,6 +142,7 @@ TEST(WsSession, EachEndHasItsStage) {
     EXPECT_EQ(end.normal, c.normal) << c.name;
     EXPECT_EQ(end.stage, c.stage) << c.name;
     EXPECT_EQ(end.message, c.message) << c.name;
+    EXPECT_EQ(end.closed_by_server, c.message == std::string_view("ws closed by server")) << c.name;
     EXPECT_EQ(h.wire->sent.size(), c.frames_sent) << c.name;
   }
   Harness h;
@@ -293,7 +294,7 @@ TEST(WsSupervisor, BacksOffAndStartsOverAfterALongSession) {
     SessionEnd end;
   };
   const SessionEnd refused{false, "handshake", "connect: Connection refused"};
-  const SessionEnd closed{false, "read_loop", "ws closed by server"};
+  const SessionEnd closed{false, "read_loop", "ws closed by server", true};
   const std::vector<Run> runs = {
       {0ms, refused}, {0ms, refused}, {0ms, refused}, {0ms, refused}, {0ms, refused}, {0ms, refused}, {0ms, refused},
       {3600s, closed},                     // up for an hour: the line still says 10s ...
@@ -331,11 +332,15 @@ TEST(WsSupervisor, BacksOffAndStartsOverAfterALongSession) {
       "LCU WS: connect: Connection refused; retry in 500ms",
   };
   EXPECT_EQ(lines, expected_lines);
-  ASSERT_EQ(reports.size(), runs.size());
+  // The stream the client closed and the one that ended are not reported.
+  ASSERT_EQ(reports.size(), runs.size() - 2);
   EXPECT_EQ(reports[0], "handshake: connect: Connection refused");
-  EXPECT_EQ(reports[7], "read_loop: ws closed by server");
-  EXPECT_EQ(reports[8], "read_loop: ws stream ended");
-  EXPECT_EQ(reports[10], "read_loop: Connection reset by peer");
+  EXPECT_EQ(reports[7], "handshake: connect: Connection refused");
+  EXPECT_EQ(reports[8], "read_loop: Connection reset by peer");
+  for (const auto& r : reports) {
+    EXPECT_EQ(r.find("ws closed by server"), std::string::npos) << r;
+    EXPECT_EQ(r.find("ws stream ended"), std::string::npos) << r;
+  }
   EXPECT_EQ(clock.slept.size(), runs.size());
 }
 

@@ -65,7 +65,9 @@ class Stream {
     e.root_pem = o.root_pem.value_or(world->root.pem());
     e.handshake_timeout = o.handshake_timeout;
     ctx_.connect = [e]() { return open_lcu_ws(e); };
-    ctx_.get = [creds](std::string path) { return lcu_get(creds, std::move(path)); };
+    ctx_.get = [creds, http = make_lcu_http_client(world->root.pem())](std::string path) {
+      return lcu_get(http, creds, std::move(path));
+    };
     ctx_.diagnostics.line = [this](std::string_view l) { lines.emplace_back(l); };
     ctx_.diagnostics.report_ws = [this](std::string_view s, std::string_view m) {
       reports.push_back(std::string(s) + ": " + std::string(m));
@@ -273,6 +275,7 @@ TEST_F(WsStream, AnAbortedTaskLetsGoAtOnceAndPublishesNothingMore) {
   test::TestApp app;
   auto state = std::make_shared<ChampSelectState>();
   app.state().manage(state);
+  app.state().manage(std::make_shared<LcuState>(world->root.pem()));  // the link the task connects with
   rt::TaskHandle task = start_lcu_ws_task(app, world->peer.credentials());
   wait_synchronised();
   task.abort();

@@ -66,8 +66,9 @@ class ApplyRunePage : public testing::Test {
   void SetUp() override {
     world->peer.sim().clear();
     world->peer.set_state({{"perkPages", preset_pages()}, {"perkSlots", 2}, {"perkNextId", next_id_}});
-    next_id_ += 1000;  // the memory lives for the whole process: every test gets new ids
+    next_id_ += 1000;  // every test gets new ids, as from a client that lives on
     app.state().manage(lcu);
+    app.state().manage(runes);
     lcu->update(world->peer.credentials());
   }
 
@@ -102,7 +103,8 @@ class ApplyRunePage : public testing::Test {
   std::int64_t first_id() const { return next_id_ - 1000; }
 
   test::TestApp app;
-  std::shared_ptr<LcuState> lcu = std::make_shared<LcuState>();
+  std::shared_ptr<LcuState> lcu = std::make_shared<LcuState>(world->root.pem());
+  std::shared_ptr<RunePageState> runes = std::make_shared<RunePageState>();
   static inline std::int64_t next_id_ = 1000;
   std::int64_t seen_ = 0;
 };
@@ -295,8 +297,9 @@ TEST_F(ApplyRunePage, PageIdsBeyond32Bits) {
 
 TEST_F(ApplyRunePage, RefusedBeforeAnyRequest) {
   test::TestApp bare;
-  auto none = std::make_shared<LcuState>();
+  auto none = std::make_shared<LcuState>(world->root.pem());
   bare.state().manage(none);
+  bare.state().manage(std::make_shared<RunePageState>());
   Answer r = test::call_command(bare, "lcu_apply_rune_page", {{"args", args("QUILLMERE", 1, 2, {3})}});
   EXPECT_EQ(r.error, "LCU not connected");
   Answer bad = apply(Json{{"name", "QUILLMERE"}});

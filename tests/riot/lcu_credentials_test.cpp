@@ -78,7 +78,7 @@ const std::string blue_summoner = "/lol-summoner/v2/summoners/puuid/6f1c2b1e-8d4
 
 TEST(LcuLookupCredentials, ReadAfreshBeforeTheSecondRequest) {
   test::TestApp app;
-  auto state = std::make_shared<LcuState>();
+  auto state = std::make_shared<LcuState>(world->root.pem());
   app.state().manage(state);
   struct Case {
     const char* what;
@@ -120,7 +120,7 @@ TEST(LcuLookupCredentials, ReadAfreshBeforeTheSecondRequest) {
 
 TEST(LcuLookupCredentials, WithoutAClientNothingIsAsked) {
   test::TestApp app;
-  app.state().manage(std::make_shared<LcuState>());
+  app.state().manage(std::make_shared<LcuState>(world->root.pem()));
   world->first.sim().clear();
   const std::pair<const char*, Json> calls[] = {
       {"lcu_get_current_summoner", Json::object()},

@@ -10,6 +10,7 @@
 #include <regex>
 #include <thread>
 
+#include "commands/lcu/lcu.hpp"
 #include "settings/settings.hpp"
 #include "support/peersim.hpp"
 #include "telemetry/reports.hpp"
@@ -129,12 +130,14 @@ TEST(Analytics, FixedPropertiesWinAndOnlyObjectsAddMembers) {
   }
 }
 
-TEST(Reports, SkipTheExpectedTextsOnly) {
+// What is not worth a report is decided by the failure's kind where it is
+// made (report_command_error, the WebSocket supervisor), never here by text:
+// a League-client failure that merely reads like a known one is reported.
+TEST(Reports, SkipTheExpectedKindsOnly) {
   allow(true, "install-4");
-  report_lcu_error("lcu_hover_champion", "LCU not connected", false);
-  report_lcu_error("lcu_hover_champion", "LCU not connected.", true);
-  report_lcu_ws_error("connect", "ws closed by server");
-  report_lcu_ws_error("read", "ws stream ended");
+  LcuState state;
+  (void)report_command_error(state, "lcu_hover_champion", Result<Json>(lcu_not_connected_error()));
+  (void)report_command_error(state, "lcu_hover_champion", Result<Json>(err("LCU not connected.")));
   report_lcu_ws_error("read", "");
   report_error("marker", "tag-skip-done");
   ASSERT_EQ(wait_for("tag-skip-done", 1).size(), 1u);
@@ -145,7 +148,7 @@ TEST(Reports, SkipTheExpectedTextsOnly) {
       types.push_back((*body)["properties"]["$exception_list"][0]["type"]);
       const Json& props = (*body)["properties"];
       if (types.back() == "lcu_hover_champion") {
-        EXPECT_EQ(props["lcu_connected"], true);
+        EXPECT_EQ(props["lcu_connected"], false);
       }
       if (types.back() == "lcu_ws.read") {
         EXPECT_EQ(props["stage"], "read");

@@ -30,9 +30,31 @@ struct PickAction {
 // Nothing for a spectator or a session that does not name the player.
 std::optional<PickAction> find_my_pick_action(const Json& session);
 
+// ---- the session rules ----
+// The one reading of a champion-select session's bans and unavailable
+// champions: the hover's check and the snapshot the page sees both use it,
+// so they cannot disagree. Read leniently (json/lenient.hpp).
+
+struct ChampSelectBans {
+  std::vector<std::int32_t> my_team;
+  std::vector<std::int32_t> their_team;
+  std::vector<std::int32_t> all;  // both teams' and every completed ban action's
+};
+
+// The declared ban lists and the completed ban actions, each team's and all
+// of them; ascending, no repeats.
+ChampSelectBans collect_champ_select_bans(const Json& session);
+
+// Ids from 1 to 2^31-1, ascending, no repeats; absent when `value` is not an array.
+std::optional<std::vector<std::int32_t>> parse_champion_id_list(const Json& value);
+
+// Other players' champions (unless duplicate picks are allowed) and `banned`;
+// ascending, no repeats, all above 0.
+std::vector<std::int32_t> collect_unavailable_champions(const Json& session, std::int32_t local_cell,
+                                                        const std::vector<std::int32_t>& banned);
+
 // The champions the local player cannot take in `session`: picked by another
-// player (unless duplicate picks are allowed) or banned; ascending, no
-// repeats, all above 0.
+// player (unless duplicate picks are allowed) or banned.
 std::vector<std::int32_t> unavailable_champion_ids(const Json& session, std::int32_t local_cell);
 
 struct HoverRequest {

@@ -18,14 +18,14 @@ Result<Json> done(Result<std::string> sent) {
   return Json(nullptr);
 }
 
-rt::Task<Result<Json>> hover(LcuCredentials creds, std::int32_t champion_id) {
-  auto phase_body = co_await lcu_get(creds, std::string(phase_path));
+rt::Task<Result<Json>> hover(LcuHttp http, LcuCredentials creds, std::int32_t champion_id) {
+  auto phase_body = co_await lcu_get(http, creds, std::string(phase_path));
   if (!phase_body) co_return std::move(phase_body).take_error();
   auto phase = json::read_text<std::string>(*phase_body);
   if (!phase) co_return std::move(phase).take_error();
   if (*phase != "ChampSelect") co_return err("Champion select is no longer active.");
 
-  auto session_body = co_await lcu_get(creds, std::string(session_path));
+  auto session_body = co_await lcu_get(http, creds, std::string(session_path));
   if (!session_body) co_return std::move(session_body).take_error();
   auto session = json::parse(*session_body);
   if (!session) co_return std::move(session).take_error();
@@ -33,7 +33,7 @@ rt::Task<Result<Json>> hover(LcuCredentials creds, std::int32_t champion_id) {
   auto request = build_hover_request(*session, champion_id);
   if (!request) co_return std::move(request).take_error();
   std::optional<Json> body = std::move(request->body);
-  co_return done(co_await lcu_send(std::move(creds), "PATCH", std::move(request->path), std::move(body)));
+  co_return done(co_await lcu_send(http, std::move(creds), "PATCH", std::move(request->path), std::move(body)));
 }
 
 }  // namespace
@@ -57,19 +57,20 @@ Result<HoverRequest> build_hover_request(const Json& session, std::int32_t champ
 }
 
 rt::Task<Result<Json>> lcu_hover_champion(std::shared_ptr<LcuState> state, std::int32_t champion_id) {
-  Result<Json> outcome = err(std::string(lcu_not_connected));
-  if (auto creds = state->credentials()) outcome = co_await hover(std::move(*creds), champion_id);
+  Result<Json> outcome = lcu_not_connected_error();
+  if (auto creds = state->credentials()) outcome = co_await hover(state->http(), std::move(*creds), champion_id);
   co_return report_command_error(*state, "lcu_hover_champion", std::move(outcome));
 }
 
 rt::Task<Result<Json>> lcu_set_my_spells(std::shared_ptr<LcuState> state, std::int32_t spell1_id,
                                          std::int32_t spell2_id) {
-  Result<Json> outcome = err(std::string(lcu_not_connected));
+  Result<Json> outcome = lcu_not_connected_error();
   if (auto creds = state->credentials()) {
     std::optional<Json> body = Json::object();
     (*body)["spell1Id"] = spell1_id;
     (*body)["spell2Id"] = spell2_id;
-    outcome = done(co_await lcu_send(std::move(*creds), "PATCH", std::string(selection_path), std::move(body)));
+    outcome = done(
+        co_await lcu_send(state->http(), std::move(*creds), "PATCH", std::string(selection_path), std::move(body)));
   }
   co_return report_command_error(*state, "lcu_set_my_spells", std::move(outcome));
 }

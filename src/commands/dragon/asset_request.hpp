@@ -77,14 +77,13 @@ using AssetRequest =
                  ChampionSplash, ChampionLoading, RuneIcon, CdRankedEmblem, CdRankedMiniCrest, CdChampionIcon,
                  CdChampionSplash, CdChampionTile, CdGameAsset>;
 
-// The two origins (https, no trailing "/"); see dragon_origins().
+// The two origins (https, no trailing "/"): the `ddragon_base_url` and
+// `cdragon_base_url` settings, which start-up puts into the cache state's
+// Upstreams.
 struct DragonOrigins {
   std::string ddragon;
   std::string cdragon;
 };
-
-// The origins in force: the `ddragon_base_url` and `cdragon_base_url` settings.
-DragonOrigins dragon_origins();
 
 // The request from the JSON value of the "asset" argument, or from its text.
 // Refused: anything the reading rules refuse, and the unsafe texts above.

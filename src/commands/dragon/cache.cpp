@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "commands/dragon/unicode.hpp"
 
 namespace qm::dragon {
@@ -19,21 +20,11 @@ std::atomic<std::uint64_t> temp_counter{0};
 
 std::string errno_text(int e) { return std::error_code(e, std::system_category()).message(); }
 
-
-// The code point that starts at `i` of valid UTF-8 text, and its length.
-std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return {c, n};
-}
-
 // Both ends of valid UTF-8 text stripped of White_Space.
 std::string trim_white_space(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size()) {
-    auto [c, n] = decode_at(s, b);
+    auto [c, n] = decode_utf8_at(s, b);
     if (!is_white_space(c)) break;
     b += n;
   }
@@ -41,7 +32,7 @@ std::string trim_white_space(std::string_view s) {
   while (e > b) {
     std::size_t start = e - 1;
     while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (!is_white_space(decode_at(s, start).first)) break;
+    if (!is_white_space(decode_utf8_at(s, start).first)) break;
     e = start;
   }
   return std::string(s.substr(b, e - b));
@@ -137,40 +128,6 @@ void delete_moved_aside(const fs::path& cache_root) {
 }
 
 }  // namespace
-
-bool is_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const std::size_t n = s.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned char c = p[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len || p[i + 1] < lo || p[i + 1] > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 DragonCacheState::DragonCacheState(fs::path cache_dir, std::optional<std::string> version, net::HttpClient client,
                                    Upstreams upstreams, Clock clock)

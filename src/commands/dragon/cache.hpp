@@ -222,10 +222,6 @@ bool is_versioned_path(const fs::path& cache_root, const fs::path& path);
 // A cached image counts only as a non-empty regular file (links followed).
 bool is_cached_file(const fs::path& path);
 
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing past
-// U+10FFFF), checked without a copy: a catalogue hit reads a whole file.
-bool is_utf8(std::string_view text);
-
 // ---- the bodies of the blocking tasks
 
 std::optional<std::string> read_cache_file(const fs::path& path);
@@ -265,10 +261,8 @@ rt::Task<typename detail::FileTaskResult<std::invoke_result_t<F>>::type> run_fil
     auto job = [f = std::move(f)]() mutable { return std::optional<R>(f()); };
     auto out = co_await rt::run_blocking(std::move(job));
     co_return std::move(*out);
-  } catch (const std::exception& e) {
-    failure = e.what();
   } catch (...) {
-    failure = "unknown failure";
+    failure = rt::describe_exception(std::current_exception());
   }
   co_return err(label + ": " + failure);
 }

@@ -1,5 +1,6 @@
 #include "commands/dragon/catalogue.hpp"
 
+#include "base/utf8.hpp"
 #include "commands/dragon/asset_request.hpp"
 #include "commands/dragon/conversions.hpp"
 #include "commands/dragon/upstream.hpp"

@@ -8,6 +8,9 @@ std::ostream& operator<<(std::ostream& os, const LcuCredentials& c) {
   return os << "LcuCredentials{port=" << c.port << ", token=<" << c.token.size() << " bytes>}";
 }
 
+LcuState::LcuState(std::string root_pem)
+    : root_pem_(std::move(root_pem)), http_(make_lcu_http_client(root_pem_)) {}
+
 std::optional<LcuCredentials> LcuState::credentials() const {
   std::lock_guard lock(mutex_);
   return credentials_;

@@ -48,17 +48,30 @@ std::ostream& operator<<(std::ostream& os, const LcuCredentials& c);
 // What a watcher pass found compared with what was stored.
 enum class LcuChange { none, detected, gone, restarted };
 
-// One mutex around the optional credentials. The watcher is the only writer;
-// every League-client command copies the credentials out before any network
-// work. The lock is only ever held for a copy, a comparison, a store or a test.
+// The League-client link of the process, built at start-up: the HTTP client
+// every League-client request goes through (trusting only
+// `lcu_root_certificate`, see make_lcu_http_client) and that root for the
+// WebSocket, both fixed for the state's life; and one mutex around the
+// optional credentials. The watcher is the only writer of the credentials;
+// every League-client command copies them out before any network work. The
+// lock is only ever held for a copy, a comparison, a store or a test.
 class LcuState {
  public:
+  // An unusable root (the default: none) leaves the client's build error,
+  // which every request then answers.
+  explicit LcuState(std::string root_pem = {});
+
+  const Result<net::HttpClient>& http() const { return http_; }
+  const std::string& root_pem() const { return root_pem_; }
+
   std::optional<LcuCredentials> credentials() const;
   bool is_connected() const;
   // Stores `found` and says which transition that was.
   LcuChange update(const std::optional<LcuCredentials>& found);
 
  private:
+  const std::string root_pem_;
+  const Result<net::HttpClient> http_;
   mutable std::mutex mutex_;
   std::optional<LcuCredentials> credentials_;
 };
@@ -177,6 +190,9 @@ inline constexpr std::string_view lcu_disconnected_line = "LCU disconnected";
 // not be built (an unusable `lcu_root_certificate`).
 inline constexpr std::string_view lcu_client_build_error = "failed to build LCU HTTP client";
 inline constexpr std::string_view lcu_not_connected = "LCU not connected";
+// The answer of a League-client command while no client is known: of the
+// kind `not_connected`, which is never reported.
+inline Error lcu_not_connected_error() { return err(std::string(lcu_not_connected), ErrorKind::not_connected); }
 
 // Bounds of every League-client request: a client that accepts and never
 // answers cannot hold a command (or a lock held across one) forever.
@@ -188,32 +204,33 @@ inline constexpr std::chrono::milliseconds lcu_total_timeout{10'000};
 // no redirects. Fails with lcu_client_build_error when the PEM is unusable.
 Result<net::HttpClient> make_lcu_http_client(std::string_view root_pem);
 
-// The process's one League-client HTTP client, built on first use from the
-// `lcu_root_certificate` setting and kept for the life of the process.
-const Result<net::HttpClient>& lcu_http_client();
-
-
 // One request on `client`: body text on a 2xx status, else the error
 // "LCU {method} {redacted path} → {code} {reason}", or the transport's text.
 rt::Task<Result<std::string>> lcu_request(net::HttpClient client, LcuCredentials creds, std::string method,
                                           std::string path, std::optional<std::string> json_body);
 
-// The three operations on the process's client. `path` begins with "/" and
+// The three operations on a League-client link's client (LcuState::http());
+// one that could not be built answers its error. `path` begins with "/" and
 // is used unchanged: callers encode what comes from input.
-rt::Task<Result<std::string>> lcu_get(LcuCredentials creds, std::string path);
-rt::Task<Result<std::string>> lcu_send(LcuCredentials creds, std::string method, std::string path,
+using LcuHttp = Result<net::HttpClient>;
+rt::Task<Result<std::string>> lcu_get(LcuHttp http, LcuCredentials creds, std::string path);
+rt::Task<Result<std::string>> lcu_send(LcuHttp http, LcuCredentials creds, std::string method, std::string path,
                                        std::optional<Json> body);
-rt::Task<Result<std::string>> lcu_put(LcuCredentials creds, std::string path, std::optional<std::int64_t> body);
+rt::Task<Result<std::string>> lcu_put(LcuHttp http, LcuCredentials creds, std::string path,
+                                      std::optional<std::int64_t> body);
 
 // The segment after every "puuid" segment, and any query, become "<redacted>".
 std::string redact_request_path(std::string_view path);
 
-// The closing step of every League-client command: an error (other than
-// "LCU not connected") is reported with the scope and whether the client was
-// connected at this moment; the outcome passes on unchanged.
+// The closing step of every League-client command: an error (other than one
+// of the kind `not_connected`, "LCU not connected") is reported with the scope
+// and whether the client was connected at this moment; the outcome passes on
+// unchanged.
 template <class T>
 Result<T> report_command_error(const LcuState& state, std::string_view scope, Result<T> outcome) {
-  if (!outcome) report_lcu_error(scope, outcome.error(), state.is_connected());
+  if (!outcome && outcome.error_kind() != ErrorKind::not_connected) {
+    report_lcu_error(scope, outcome.error(), state.is_connected());
+  }
   return outcome;
 }
 

@@ -56,8 +56,8 @@ std::string upper_for_lookup(std::string_view text) {
 constexpr std::string_view region_path = "/riotclient/region-locale";
 constexpr std::string_view platform_path = "/lol-platform-config/v1/namespaces/LoginDataPacket/platformId";
 
-rt::Task<Result<std::string>> platform_id_of(LcuCredentials creds) {
-  auto region = co_await lcu_get(creds, std::string(region_path));
+rt::Task<Result<std::string>> platform_id_of(LcuHttp http, LcuCredentials creds) {
+  auto region = co_await lcu_get(http, creds, std::string(region_path));
   if (region) {
     // An unreadable reply is dropped without a word: the fallback decides.
     if (auto locale = json::read_text<RegionLocale>(*region)) {
@@ -67,7 +67,7 @@ rt::Task<Result<std::string>> platform_id_of(LcuCredentials creds) {
       report_error("lcu", message);
     }
   }
-  auto fallback = co_await lcu_get(creds, std::string(platform_path));
+  auto fallback = co_await lcu_get(http, creds, std::string(platform_path));
   if (!fallback) co_return std::move(fallback).take_error();
   auto id = json::read_text<std::string>(*fallback);
   if (!id) co_return std::move(id).take_error();
@@ -85,9 +85,9 @@ std::optional<std::string> region_to_platform_id(std::string_view region) {
 }
 
 rt::Task<Result<Json>> lcu_get_platform_id(std::shared_ptr<LcuState> state) {
-  Result<Json> outcome = err(std::string(lcu_not_connected));
+  Result<Json> outcome = lcu_not_connected_error();
   if (auto creds = state->credentials()) {
-    auto id = co_await platform_id_of(std::move(*creds));
+    auto id = co_await platform_id_of(state->http(), std::move(*creds));
     outcome = id ? Result<Json>(Json(std::move(*id))) : Result<Json>(std::move(id).take_error());
   }
   co_return report_command_error(*state, "lcu_get_platform_id", std::move(outcome));

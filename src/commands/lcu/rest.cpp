@@ -1,5 +1,6 @@
-// The League client's REST interface: one client for the process, trusting
-// only the League client's root, and one request form for every caller.
+// The League client's REST interface: the client that trusts only the League
+// client's root (built once, with LcuState), and one request form for every
+// caller.
 #include <openssl/ssl.h>
 
 #include <memory>
@@ -7,7 +8,6 @@
 #include "commands/lcu/lcu.hpp"
 #include "net/status.hpp"
 #include "net/tls.hpp"
-#include "settings/settings.hpp"
 
 namespace qm {
 namespace {
@@ -43,14 +43,6 @@ Result<net::HttpClient> make_lcu_http_client(std::string_view root_pem) {
   }
 }
 
-const Result<net::HttpClient>& lcu_http_client() {
-  // Concurrent first users wait for this one build.
-  static const Result<net::HttpClient>* client =
-      new Result<net::HttpClient>(make_lcu_http_client(settings().lcu_root_certificate));
-  return *client;
-}
-
-
 rt::Task<Result<std::string>> lcu_request(net::HttpClient client, LcuCredentials creds, std::string method,
                                           std::string path, std::optional<std::string> json_body) {
   net::Headers headers;
@@ -67,23 +59,21 @@ rt::Task<Result<std::string>> lcu_request(net::HttpClient client, LcuCredentials
   co_return response->text();
 }
 
-rt::Task<Result<std::string>> lcu_get(LcuCredentials creds, std::string path) {
-  const auto& client = lcu_http_client();
+rt::Task<Result<std::string>> lcu_get(LcuHttp client, LcuCredentials creds, std::string path) {
   if (!client) co_return err(client.error());
   co_return co_await lcu_request(*client, std::move(creds), "GET", std::move(path), std::nullopt);
 }
 
-rt::Task<Result<std::string>> lcu_send(LcuCredentials creds, std::string method, std::string path,
+rt::Task<Result<std::string>> lcu_send(LcuHttp client, LcuCredentials creds, std::string method, std::string path,
                                        std::optional<Json> body) {
-  const auto& client = lcu_http_client();
   if (!client) co_return err(client.error());
   std::optional<std::string> text;
   if (body) text = json::dump(*body);
   co_return co_await lcu_request(*client, std::move(creds), std::move(method), std::move(path), std::move(text));
 }
 
-rt::Task<Result<std::string>> lcu_put(LcuCredentials creds, std::string path, std::optional<std::int64_t> body) {
-  const auto& client = lcu_http_client();
+rt::Task<Result<std::string>> lcu_put(LcuHttp client, LcuCredentials creds, std::string path,
+                                      std::optional<std::int64_t> body) {
   if (!client) co_return err(client.error());
   std::optional<std::string> text;
   if (body) text = std::to_string(*body);

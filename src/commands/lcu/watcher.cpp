@@ -9,16 +9,6 @@
 namespace qm {
 namespace {
 
-std::string what_of(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& ex) {
-    return ex.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 void abort_task(std::optional<rt::TaskHandle> handle) {
   if (handle) handle->abort();
 }
@@ -40,7 +30,7 @@ class Watcher {
     } catch (...) {
       // One failed pass must not end the watcher: report it and go on; the
       // next pass starts from what LcuState holds and repairs a missing task.
-      const std::string message = "watcher pass failed: " + what_of(std::current_exception());
+      const std::string message = "watcher pass failed: " + rt::describe_exception(std::current_exception());
       console_err("[lcu] " + message);
       report_error("lcu", message);
     }

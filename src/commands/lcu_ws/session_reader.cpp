@@ -3,62 +3,17 @@
 #include <algorithm>
 #include <limits>
 
-#include "commands/champ_select/champ_select.hpp"
+#include "json/lenient.hpp"
 
 namespace qm {
 
-namespace lenient {
-
-const Json* member(const Json& object, std::string_view name) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(name);
-  return it == object.end() ? nullptr : &*it;
-}
-
-std::optional<std::int64_t> integer(const Json* value) {
-  if (value == nullptr) return std::nullopt;
-  if (value->is_number_unsigned()) {
-    auto v = value->get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(v);
-  }
-  if (value->is_number_integer()) return value->get<std::int64_t>();
-  return std::nullopt;
-}
-
-std::optional<std::int32_t> narrowed(const Json* value) {
-  auto v = integer(value);
-  if (!v) return std::nullopt;
-  return narrow(*v);
-}
-
-bool is_true(const Json* value) { return value != nullptr && value->is_boolean() && value->get<bool>(); }
-
-std::optional<bool> boolean(const Json* value) {
-  if (value == nullptr || !value->is_boolean()) return std::nullopt;
-  return value->get<bool>();
-}
-
-const std::string* text(const Json* value) {
-  if (value == nullptr || !value->is_string()) return nullptr;
-  return &value->get_ref<const std::string&>();
-}
-
-}  // namespace lenient
 
 namespace {
 
-using lenient::boolean;
-using lenient::integer;
-using lenient::is_true;
+using lenient::array_member;
 using lenient::member;
 using lenient::narrowed;
 using lenient::text;
-
-const Json* array_member(const Json& object, std::string_view name) {
-  const Json* v = member(object, name);
-  return v != nullptr && v->is_array() ? v : nullptr;
-}
 
 void sort_unique(std::vector<std::int32_t>& ids) {
   std::sort(ids.begin(), ids.end());
@@ -73,27 +28,6 @@ void sort_by_cell(std::vector<ChampSelectPick>& picks) {
 std::string position_of(const Json& team_member) {
   const std::string* p = text(member(team_member, "assignedPosition"));
   return p ? *p : std::string();
-}
-
-// Whether a member of `team` (an array or nullptr) sits in `cell`, compared narrowed.
-bool team_has_cell(const Json* team, std::int32_t cell) {
-  if (team == nullptr) return false;
-  for (const auto& m : *team) {
-    auto c = narrowed(member(m, "cellId"));
-    if (c && *c == cell) return true;
-  }
-  return false;
-}
-
-// Calls `f` on every action of the session's action groups, in order.
-template <class F>
-void for_each_action(const Json& session, F f) {
-  const Json* groups = array_member(session, "actions");
-  if (groups == nullptr) return;
-  for (const auto& group : *groups) {
-    if (!group.is_array()) continue;
-    for (const auto& action : group) f(action);
-  }
 }
 
 void set_if(std::int32_t& field, const Json& object, std::string_view name) {
@@ -128,58 +62,6 @@ std::vector<ChampSelectPick> enemy_picks(const Json& their_team) {
   return picks;
 }
 
-std::optional<std::vector<std::int32_t>> parse_champion_id_list(const Json& value) {
-  if (!value.is_array()) return std::nullopt;
-  std::vector<std::int32_t> ids;
-  ids.reserve(value.size());
-  for (const auto& el : value) {
-    auto v = integer(&el);
-    if (v && *v >= 1 && *v <= std::numeric_limits<std::int32_t>::max()) ids.push_back(static_cast<std::int32_t>(*v));
-  }
-  sort_unique(ids);
-  return ids;
-}
-
-ChampSelectBans collect_champ_select_bans(const Json& session) {
-  ChampSelectBans bans;
-  if (const Json* declared = member(session, "bans")) {
-    if (const Json* mine = member(*declared, "myTeamBans")) {
-      bans.my_team = parse_champion_id_list(*mine).value_or(std::vector<std::int32_t>{});
-    }
-    if (const Json* theirs = member(*declared, "theirTeamBans")) {
-      bans.their_team = parse_champion_id_list(*theirs).value_or(std::vector<std::int32_t>{});
-    }
-  }
-  bans.all.reserve(10);
-  const Json* my_team = array_member(session, "myTeam");
-  const Json* their_team = array_member(session, "theirTeam");
-  for_each_action(session, [&](const Json& action) {
-    const std::string* type = text(member(action, "type"));
-    if (type == nullptr || *type != "ban") return;
-    if (!is_true(member(action, "completed"))) return;
-    auto champion = narrowed(member(action, "championId"));
-    if (!champion || *champion <= 0) return;
-    bans.all.push_back(*champion);
-    if (auto ally = boolean(member(action, "isAllyAction"))) {
-      (*ally ? bans.my_team : bans.their_team).push_back(*champion);
-      return;
-    }
-    auto actor = narrowed(member(action, "actorCellId"));
-    if (!actor) return;
-    if (team_has_cell(my_team, *actor)) {
-      bans.my_team.push_back(*champion);
-    } else if (team_has_cell(their_team, *actor)) {
-      bans.their_team.push_back(*champion);
-    }
-  });
-  bans.all.insert(bans.all.end(), bans.my_team.begin(), bans.my_team.end());
-  bans.all.insert(bans.all.end(), bans.their_team.begin(), bans.their_team.end());
-  sort_unique(bans.my_team);
-  sort_unique(bans.their_team);
-  sort_unique(bans.all);
-  return bans;
-}
-
 void complete_pickable_champions(ChampSelectSnapshot& snapshot) {
   if (!snapshot.pickableChampionIds) return;
   auto& ids = *snapshot.pickableChampionIds;
@@ -195,30 +77,6 @@ void apply_gameflow_queue(const Json& gameflow_session, ChampSelectSnapshot& sna
   if (queue == nullptr) return;
   set_if(snapshot.queueId, *queue, "id");
   if (const std::string* mode = text(member(*queue, "gameMode"))) snapshot.gameMode = *mode;
-}
-
-std::vector<std::int32_t> collect_unavailable_champions(const Json& session, std::int32_t local_cell,
-                                                        const std::vector<std::int32_t>& banned) {
-  std::vector<std::int32_t> ids;
-  ids.reserve(20);
-  if (!is_true(member(session, "allowDuplicatePicks"))) {
-    if (const Json* mine = array_member(session, "myTeam")) {
-      for (const auto& m : *mine) {
-        auto cell = narrowed(member(m, "cellId"));
-        if (cell && *cell == local_cell) continue;
-        if (auto champion = narrowed(member(m, "championId"))) ids.push_back(*champion);
-      }
-    }
-    if (const Json* theirs = array_member(session, "theirTeam")) {
-      for (const auto& m : *theirs) {
-        if (auto champion = narrowed(member(m, "championId"))) ids.push_back(*champion);
-      }
-    }
-  }
-  ids.insert(ids.end(), banned.begin(), banned.end());
-  ids.erase(std::remove_if(ids.begin(), ids.end(), [](std::int32_t id) { return id <= 0; }), ids.end());
-  sort_unique(ids);
-  return ids;
 }
 
 void apply_champ_select_session(const Json& session, ChampSelectSnapshot& snapshot) {

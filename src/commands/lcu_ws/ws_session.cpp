@@ -11,6 +11,7 @@
 
 #include "base/console.hpp"
 #include "commands/lcu_ws/session_reader.hpp"
+#include "json/lenient.hpp"
 #include "telemetry/reports.hpp"
 
 namespace qm::lcu_ws {
@@ -147,7 +148,7 @@ rt::Task<SessionEnd> lcu_ws_session(SessionContext& ctx) {
       case WsMessage::Kind::binary:
         continue;
       case WsMessage::Kind::closed:
-        co_return SessionEnd{false, "read_loop", "ws closed by server"};
+        co_return SessionEnd{false, "read_loop", "ws closed by server", true};
       case WsMessage::Kind::ended:
         co_return SessionEnd{true, {}, {}};
       case WsMessage::Kind::failed:
@@ -196,12 +197,13 @@ rt::Task<void> run_lcu_ws_supervisor(std::function<rt::Task<SessionEnd>()> sessi
     SessionEnd end = co_await session();
     // A session cut short by an abort ends the task here, before any word.
     co_await rt::throw_if_aborted();
+    const bool reported = end.reported();
     if (end.normal) {
       end.stage = "read_loop";
       end.message = "ws stream ended";
     }
     diagnostics.line("LCU WS: " + end.message + "; retry in " + format_retry_delay(delay));
-    diagnostics.report_ws(end.stage, end.message);
+    if (reported) diagnostics.report_ws(end.stage, end.message);
     co_await rt::throw_if_aborted();
     co_await clock.sleep(delay);
     delay = next_retry_delay(delay, clock.now() - started);

@@ -72,11 +72,16 @@ struct SessionContext {
   WsDiagnostics diagnostics;
 };
 
-// How a session ended: normally (the stream ended) or at a stage with a message.
+// How a session ended: normally (the stream ended) or at a stage with a
+// message. A stream the client closed or ended is part of its life (it
+// restarts, it quits): told on the console, never reported.
 struct SessionEnd {
   bool normal = false;
   std::string stage;
   std::string message;
+  bool closed_by_server = false;
+
+  bool reported() const { return !normal && !closed_by_server; }
 };
 
 rt::Task<SessionEnd> lcu_ws_session(SessionContext& ctx);

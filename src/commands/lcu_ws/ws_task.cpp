@@ -1,19 +1,22 @@
 #include "commands/lcu_ws/lcu_ws.hpp"
 #include "commands/lcu_ws/ws_session.hpp"
-#include "settings/settings.hpp"
 
 namespace qm {
 
 rt::Task<void> lcu_ws_task(App& app, LcuCredentials credentials, ChampSelectGeneration generation) {
+  // The watcher that starts this task runs only with the link registered;
+  // without it the stream trusts no root and its GETs answer the build error.
+  auto lcu = app.state().try_get<LcuState>();
+  if (!lcu) lcu = std::make_shared<LcuState>();
   lcu_ws::SessionContext ctx{app, generation, {}, {}, lcu_ws::WsDiagnostics::standard()};
-  ctx.connect = [credentials]() {
+  ctx.connect = [credentials, root = lcu->root_pem()]() {
     lcu_ws::WsEndpoint endpoint;
     endpoint.port = credentials.port;
     endpoint.authorization = lcu_basic_authorization(credentials);
-    endpoint.root_pem = settings().lcu_root_certificate;
+    endpoint.root_pem = root;
     return lcu_ws::open_lcu_ws(std::move(endpoint));
   };
-  ctx.get = [credentials](std::string path) { return lcu_get(credentials, std::move(path)); };
+  ctx.get = [credentials, http = lcu->http()](std::string path) { return lcu_get(http, credentials, std::move(path)); };
   lcu_ws::SteadyWsClock clock;
   co_await lcu_ws::run_lcu_ws_supervisor([&ctx]() { return lcu_ws::lcu_ws_session(ctx); }, clock, ctx.diagnostics);
 }

@@ -8,4 +8,9 @@ struct QuillmereApiKey {
   std::string key;
 };
 
+// The statistics relay's address (`stats_relay_base_url`), read-only after start-up.
+struct StatsRelayAddress {
+  std::string base_url;
+};
+
 }  // namespace qm

@@ -125,10 +125,11 @@ rt::Task<Result<Json>> run_route(const StatsRoute& route, Args& args) {
   // Collected in the documented order; the first that fails ends the call
   // before anything is sent.
   auto api_key = args.state<QuillmereApiKey>("apiKey");
+  auto relay = args.state<StatsRelayAddress>("relay");
   auto http = args.state<net::HttpClient>("http");
   Values values = route.collect(args, route);
   std::string path = build_path(route, values);
-  co_return co_await stats_get(*http, api_key->key, std::string(route.command), std::move(path));
+  co_return co_await stats_get(*http, relay->base_url, api_key->key, std::string(route.command), std::move(path));
 }
 
 }  // namespace

@@ -52,9 +52,6 @@ inline constexpr std::string_view stats_not_configured =
 rt::Task<Result<Json>> stats_get(net::HttpClient http, std::string base_url, std::string api_key, std::string scope,
                                  std::string path);
 
-// The same at the base address of the settings (`stats_relay_base_url`).
-rt::Task<Result<Json>> stats_get(net::HttpClient http, std::string api_key, std::string scope, std::string path);
-
 // Adds the seven statistics commands.
 void register_lolalytics_commands(CommandTable& table);
 

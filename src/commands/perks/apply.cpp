@@ -1,8 +1,7 @@
-// `lcu_apply_rune_page`: one apply at a time for the whole process, each
+// `lcu_apply_rune_page`: one apply at a time (RunePageState's lock), each
 // reading the page list afresh.
 #include "commands/lcu/lcu.hpp"
 #include "commands/perks/perks.hpp"
-#include "runtime/async_mutex.hpp"
 
 // g++ 12 pairs Asio's coroutine-frame allocation (aligned_alloc inside the
 // frame's operator new) with the frame's operator delete once one coroutine
@@ -11,14 +10,6 @@
 
 namespace qm {
 namespace {
-
-// Guards nothing but the order of applies. Every request under it is bounded
-// by the League-client request limits, so a client that stops answering
-// frees it after its time-out.
-rt::AsyncMutex& rune_page_apply_lock() {
-  static auto* lock = new rt::AsyncMutex();
-  return *lock;
-}
 
 constexpr const char* pages_path = "/lol-perks/v1/pages";
 constexpr const char* current_page_path = "/lol-perks/v1/currentpage";
@@ -30,12 +21,13 @@ Result<ApplyRunePageResult> outcome(std::int64_t page_id, ApplyRunePageStatus st
   return r;
 }
 
-rt::Task<Result<ApplyRunePageResult>> apply_under_lock(const LcuState& state, const ApplyRunePageArgs& args) {
+rt::Task<Result<ApplyRunePageResult>> apply_under_lock(const LcuState& state, RunePageState& runes,
+                                                       const ApplyRunePageArgs& args) {
   auto creds = state.credentials();
-  if (!creds) co_return err(std::string(lcu_not_connected));
+  if (!creds) co_return lcu_not_connected_error();
   const std::uint64_t fingerprint = rune_selection_fingerprint(args);
 
-  auto listed = co_await lcu_get(*creds, pages_path);
+  auto listed = co_await lcu_get(state.http(), *creds, pages_path);
   if (!listed) co_return std::move(listed).take_error();
   auto pages = json::read_text<std::vector<PerkPage>>(*listed);
   if (!pages) co_return std::move(pages).take_error();
@@ -43,22 +35,22 @@ rt::Task<Result<ApplyRunePageResult>> apply_under_lock(const LcuState& state, co
   Json body = rune_page_body(args);
   if (const PerkPage* own = find_own_rune_page(*pages)) {
     const std::int64_t id = own->id;
-    if (own_page_already_applied(*own, args, fingerprint, last_applied_rune_page())) {
-      auto selected = co_await lcu_put(*creds, current_page_path, id);
+    if (own_page_already_applied(*own, args, fingerprint, runes.last_applied())) {
+      auto selected = co_await lcu_put(state.http(), *creds, current_page_path, id);
       if (!selected) co_return std::move(selected).take_error();
       co_return outcome(id, ApplyRunePageStatus::skipped);
     }
     std::optional<Json> page_body(std::move(body));
-    auto written = co_await lcu_send(*creds, "PUT", std::string(pages_path) + "/" + std::to_string(id),
-                                     std::move(page_body));
+    std::string page_path = std::string(pages_path) + "/" + std::to_string(id);
+    auto written = co_await lcu_send(state.http(), *creds, "PUT", std::move(page_path), std::move(page_body));
     if (!written) co_return std::move(written).take_error();
-    auto selected = co_await lcu_put(*creds, current_page_path, id);
+    auto selected = co_await lcu_put(state.http(), *creds, current_page_path, id);
     if (!selected) co_return std::move(selected).take_error();
-    remember_applied_rune_page(LastAppliedRunePage{id, fingerprint});
+    runes.remember(LastAppliedRunePage{id, fingerprint});
     co_return outcome(id, ApplyRunePageStatus::edited);
   }
 
-  auto stock = co_await lcu_get(*creds, "/lol-perks/v1/inventory");
+  auto stock = co_await lcu_get(state.http(), *creds, "/lol-perks/v1/inventory");
   if (!stock) co_return std::move(stock).take_error();
   auto inventory = json::read_text<PerkInventory>(*stock);
   if (!inventory) co_return std::move(inventory).take_error();
@@ -69,7 +61,7 @@ rt::Task<Result<ApplyRunePageResult>> apply_under_lock(const LcuState& state, co
   }
 
   std::optional<Json> page_body(std::move(body));
-  auto created = co_await lcu_send(*creds, "POST", pages_path, std::move(page_body));
+  auto created = co_await lcu_send(state.http(), *creds, "POST", pages_path, std::move(page_body));
   if (!created) co_return std::move(created).take_error();
   // The page may exist in the client now even when its answer cannot be
   // read; it is then neither selected nor remembered, and the next apply
@@ -77,19 +69,20 @@ rt::Task<Result<ApplyRunePageResult>> apply_under_lock(const LcuState& state, co
   auto page = json::read_text<PerkPage>(*created);
   if (!page) co_return std::move(page).take_error();
   const std::int64_t id = page->id;
-  auto selected = co_await lcu_put(*creds, current_page_path, id);
+  auto selected = co_await lcu_put(state.http(), *creds, current_page_path, id);
   if (!selected) co_return std::move(selected).take_error();
-  remember_applied_rune_page(LastAppliedRunePage{id, fingerprint});
+  runes.remember(LastAppliedRunePage{id, fingerprint});
   co_return outcome(id, ApplyRunePageStatus::created);
 }
 
 }  // namespace
 
-rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, ApplyRunePageArgs args) {
+rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, std::shared_ptr<RunePageState> runes,
+                                           ApplyRunePageArgs args) {
   Result<ApplyRunePageResult> result = err(std::string());
   {
-    auto guard = co_await rune_page_apply_lock().lock();
-    result = co_await apply_under_lock(*state, args);
+    auto guard = co_await runes->apply_lock().lock();
+    result = co_await apply_under_lock(*state, *runes, args);
   }  // released before the report and the answer
   result = report_command_error(*state, "lcu_apply_rune_page", std::move(result));
   if (!result) co_return std::move(result).take_error();
@@ -99,8 +92,9 @@ rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, Appl
 void register_perks_commands(CommandTable& table) {
   table.add_async("lcu_apply_rune_page", [](Args& a) -> rt::Task<Result<Json>> {
     auto state = a.state<LcuState>("state");
+    auto runes = a.state<RunePageState>("runes");
     auto args = a.get<ApplyRunePageArgs>("args");
-    co_return co_await lcu_apply_rune_page(std::move(state), std::move(args));
+    co_return co_await lcu_apply_rune_page(std::move(state), std::move(runes), std::move(args));
   });
 }
 

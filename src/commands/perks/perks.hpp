@@ -4,6 +4,8 @@
 // apply instead of adding pages; it creates one only when none exists and a
 // slot is free, and never deletes a page.
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "dispatch/commands.hpp"
 #include "json/record.hpp"
+#include "runtime/async_mutex.hpp"
 
 namespace qm {
 
@@ -77,15 +80,29 @@ struct LastAppliedRunePage {
 bool own_page_already_applied(const PerkPage& own, const ApplyRunePageArgs& args, std::uint64_t fingerprint,
                               const std::optional<LastAppliedRunePage>& last);
 
-// The process-wide memory (under its own plain mutex).
-std::optional<LastAppliedRunePage> last_applied_rune_page();
-void remember_applied_rune_page(LastAppliedRunePage page);
+// What rune-page applies share, built at start-up and registered: the lock
+// that lets one apply run at a time (it guards nothing but their order; every
+// request under it is bounded by the League-client request limits, so a
+// client that stops answering frees it after its time-out), and the memory of
+// the page last written, under a plain mutex of its own.
+class RunePageState {
+ public:
+  rt::AsyncMutex& apply_lock() { return apply_lock_; }
+  std::optional<LastAppliedRunePage> last_applied() const;
+  void remember(LastAppliedRunePage page);
+
+ private:
+  rt::AsyncMutex apply_lock_;
+  mutable std::mutex mutex_;
+  std::optional<LastAppliedRunePage> last_applied_;
+};
 
 class LcuState;
 
 // Writes the page and makes it current; the outcome's JSON or an error text,
 // reported (but "LCU not connected") with the scope "lcu_apply_rune_page".
-rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, ApplyRunePageArgs args);
+rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, std::shared_ptr<RunePageState> runes,
+                                           ApplyRunePageArgs args);
 
 // `lcu_apply_rune_page`.
 void register_perks_commands(CommandTable& table);

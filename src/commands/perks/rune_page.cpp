@@ -36,8 +36,6 @@ void put_le(std::string& out, std::uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-std::mutex last_applied_mutex;
-std::optional<LastAppliedRunePage> last_applied;
 
 }  // namespace
 
@@ -118,14 +116,14 @@ bool own_page_already_applied(const PerkPage& own, const ApplyRunePageArgs& args
          own.selectedPerkIds == args.selectedPerkIds;
 }
 
-std::optional<LastAppliedRunePage> last_applied_rune_page() {
-  std::lock_guard lock(last_applied_mutex);
-  return last_applied;
+std::optional<LastAppliedRunePage> RunePageState::last_applied() const {
+  std::lock_guard lock(mutex_);
+  return last_applied_;
 }
 
-void remember_applied_rune_page(LastAppliedRunePage page) {
-  std::lock_guard lock(last_applied_mutex);
-  last_applied = page;
+void RunePageState::remember(LastAppliedRunePage page) {
+  std::lock_guard lock(mutex_);
+  last_applied_ = page;
 }
 
 }  // namespace qm

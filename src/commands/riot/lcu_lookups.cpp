@@ -14,14 +14,14 @@ namespace {
 
 Result<LcuCredentials> read_credentials(const LcuState& state) {
   auto creds = state.credentials();
-  if (!creds) return err(std::string(lcu_not_connected));
+  if (!creds) return lcu_not_connected_error();
   return std::move(*creds);
 }
 
 rt::Task<Result<SummonerProfile>> current_summoner(const LcuState& state) {
   auto creds = read_credentials(state);
   if (!creds) co_return std::move(creds).take_error();
-  auto body = co_await lcu_get(std::move(*creds), "/lol-summoner/v1/current-summoner");
+  auto body = co_await lcu_get(state.http(), std::move(*creds), "/lol-summoner/v1/current-summoner");
   if (!body) co_return std::move(body).take_error();
   auto profile = deserialize_summoner_profile(*body);
   if (!profile) co_return std::move(profile).take_error();
@@ -37,7 +37,7 @@ rt::Task<Result<SummonerProfile>> summoner_by_riot_id(const LcuState& state, std
   if (!creds) co_return std::move(creds).take_error();
   std::string lookup = "/lol-summoner/v1/alias/lookup?gameName=" + encode_url_component(game_name) +
                        "&tagLine=" + encode_url_component(tag_line);
-  auto body = co_await lcu_get(std::move(*creds), std::move(lookup));
+  auto body = co_await lcu_get(state.http(), std::move(*creds), std::move(lookup));
   if (!body) co_return std::move(body).take_error();
   auto alias = deserialize_lcu_alias(*body);
   if (!alias) co_return std::move(alias).take_error();
@@ -48,7 +48,7 @@ rt::Task<Result<SummonerProfile>> summoner_by_riot_id(const LcuState& state, std
   // The client may have gone or restarted during the lookup.
   auto again = read_credentials(state);
   if (!again) co_return std::move(again).take_error();
-  auto summoner = co_await lcu_get(std::move(*again), "/lol-summoner/v2/summoners/puuid/" + puuid_segment);
+  auto summoner = co_await lcu_get(state.http(), std::move(*again), "/lol-summoner/v2/summoners/puuid/" + puuid_segment);
   if (!summoner) co_return std::move(summoner).take_error();
   co_return deserialize_summoner_profile(*summoner);
 }

@@ -3,48 +3,14 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utypes.h>
 
-#include <list>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 #include "base/url.hpp"
+#include "net/keyed.hpp"
 
 namespace qm::riot {
 namespace {
-
-// The client that carries the key: the shared client's trust and time-outs
-// (connect 10 s, a stalled transfer ends after 30 s; see net::ClientOptions)
-// but no redirect to another origin, so the Authorization header can never
-// follow a Location to a host that is not the relay. One per shared client,
-// made on first use and kept for the life of the process (never destroyed:
-// the process ends with _Exit while transfers may still run).
-const net::HttpClient& keyed_client(const net::HttpClient& shared) {
-  if (shared.options().redirects == net::Redirects::same_origin_only) return shared;
-  using Pair = std::pair<net::HttpClient, net::HttpClient>;
-  static auto* made = new std::list<Pair>();
-  static auto* mutex = new std::mutex();
-  std::lock_guard lock(*mutex);
-  for (const auto& [source, keyed] : *made) {
-    // The copy in `source` keeps the shared state alive, so its address
-    // cannot be taken over by another client.
-    if (&source.options() == &shared.options()) return keyed;
-  }
-  net::ClientOptions options = shared.options();
-  options.redirects = net::Redirects::same_origin_only;
-  made->emplace_back(shared, net::HttpClient(std::move(options)));
-  return made->back().second;
-}
-
-// A relay that echoes the key in an error body must not carry it into the
-// page's text (and from there into a report or a screenshot).
-std::string without_key(std::string body, std::string_view key) {
-  constexpr std::string_view marker = "<redacted>";
-  for (auto at = body.find(key); !key.empty() && at != std::string::npos; at = body.find(key, at + marker.size())) {
-    body.replace(at, key.size(), marker);
-  }
-  return body;
-}
 
 std::string status_text(long status, const std::string& body) {
   switch (status) {
@@ -79,7 +45,8 @@ rt::Task<Result<std::string>> proxy_get(const ProxyConfig& proxy, const net::Htt
   net::Headers headers;
   headers.emplace_back("Authorization", "Bearer " + proxy.api_key);
   net::Request request("GET", proxy.base_url + path, std::move(headers));
-  const net::HttpClient& client = keyed_client(http);
+  // The key's client follows no redirect to another origin (net/keyed.hpp).
+  net::HttpClient client = net::keyed_client(http);
   auto sent = co_await client.send(std::move(request));
   if (!sent) co_return std::move(sent).take_error();
   const net::Response& response = *sent;
@@ -89,8 +56,9 @@ rt::Task<Result<std::string>> proxy_get(const ProxyConfig& proxy, const net::Htt
   }
   // The body of a refused request is read too; when it cannot be, the
   // templates end with an empty body part.
-  std::string body = response.body_error ? std::string() : without_key(response.text(), proxy.api_key);
-  co_return err(status_text(response.status, body));
+  std::string body = response.body_error ? std::string() : net::without_key(response.text(), proxy.api_key);
+  co_return err(status_text(response.status, body),
+                response.status == 404 ? ErrorKind::not_found : ErrorKind::other);
 }
 
 rt::Task<Result<RiotAccount>> find_riot_account(const ProxyConfig& proxy, const net::HttpClient& http,
@@ -102,8 +70,8 @@ rt::Task<Result<RiotAccount>> find_riot_account(const ProxyConfig& proxy, const 
   }
   std::string path = "/v1/account/by-riot-id/" + name_segment + "/" + tag_segment;
   auto account = co_await proxy_get_json<RiotAccount>(proxy, http, std::move(path));
-  if (!account && account.error() == "not found") {
-    co_return err("Player " + game_name + "#" + tag_line + " not found");
+  if (!account && account.error_kind() == ErrorKind::not_found) {
+    co_return err("Player " + game_name + "#" + tag_line + " not found", ErrorKind::not_found);
   }
   co_return std::move(account);
 }

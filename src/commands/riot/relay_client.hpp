@@ -22,8 +22,9 @@ namespace qm::riot {
 // encoded) at `proxy.base_url`. The body of a 2xx answer, else the text for
 // the status: "proxy auth failed (check PROXY_API_KEY)", "not found",
 // "rate limited — try again shortly", "proxy upstream error (N): BODY",
-// "proxy error (N): BODY"; or the HTTP client's own message. Sends nothing
-// and answers `player_service_not_configured` while the relay is not set.
+// "proxy error (N): BODY"; or the HTTP client's own message. A 404 is of the
+// kind `not_found`, which the callers decide by. Sends nothing and answers
+// `player_service_not_configured` while the relay is not set.
 rt::Task<Result<std::string>> proxy_get(const ProxyConfig& proxy, const net::HttpClient& http, std::string path);
 
 // `proxy_get`, then the body decoded as exactly one T ("decode: {}").

@@ -70,7 +70,9 @@ rt::Task<Result<SummonerProfile>> summoner_profile(const ProxyConfig& proxy, con
   std::string path = "/v1/summoner/by-puuid/" + region_seg + "/" + puuid_seg;
   auto summoner = co_await proxy_get_json<SummonerResponse>(proxy, http, std::move(path));
   if (!summoner) {
-    if (summoner.error() == "not found") co_return err("Summoner not found on " + region_upper(region));
+    if (summoner.error_kind() == ErrorKind::not_found) {
+      co_return err("Summoner not found on " + region_upper(region), ErrorKind::not_found);
+    }
     co_return std::move(summoner).take_error();
   }
   SummonerProfile profile;
@@ -110,9 +112,10 @@ rt::Task<Result<Json>> find_summoner(Args& a) {
                      checked_segment(a, "tagLine", encode_url_component(tag_line));
   auto found = co_await proxy_get_json<FoundSummoner>(*proxy, *http, std::move(path));
   if (!found) {
-    std::string e = found.error() == "not found" ? std::string("Summoner not found on any region") : found.error();
+    const ErrorKind kind = found.error_kind();
+    std::string e = kind == ErrorKind::not_found ? std::string("Summoner not found on any region") : found.error();
     report_failure("api_find_summoner", e, e);
-    co_return err(std::move(e));
+    co_return err(std::move(e), kind);
   }
   co_return json::write_value(*found);
 }
