@@ -372,6 +372,15 @@ class Window {
     return true;
   }
 
+  // Closes the window from the driver (WebDriver's Close Window, which a
+  // session's end sends to a browser the driver started): the driver asks
+  // the web view itself to close.
+  void close_from_driver() {
+    if (session_.empty()) return;
+    http_json("DELETE", base() + "/session/" + session_ + "/window", nullptr, 10000);
+    session_.clear();
+  }
+
   // Runs `script` in the page (it may return a value).
   Json exec(const std::string& script, Json args = Json::array()) {
     Json body = {{"script", script}, {"args", std::move(args)}};

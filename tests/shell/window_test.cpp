@@ -338,5 +338,20 @@ TEST(Window, ClosingTheWindowEndsTheProgramWithZero) {
   EXPECT_EQ(w.process().wait_for(10s), 0);
 }
 
+// The web view's own close request, as a WebDriver client sends it, ends the
+// program as the user's close does: stores written first.
+TEST(Window, TheViewsOwnCloseRequestEndsTheProgramWithTheStoresWritten) {
+  Window w;
+  ASSERT_TRUE(w.wait_for_first_call());
+  // No quiet-period write for this store: only the flush at the end writes it.
+  auto rid = w.call("plugin:store|load", {{"path", "closing.json"}, {"options", {{"autoSave", false}}}})["value"];
+  ASSERT_EQ(w.call("plugin:store|set", {{"rid", rid}, {"key", "beforeClose"}, {"value", 7}})["ok"], true);
+  w.close_from_driver();
+  EXPECT_EQ(w.process().wait_for(20s), 0);
+  auto written = json::parse(read_file(w.app_data() / "closing.json"));
+  ASSERT_TRUE(written) << read_file(w.app_data() / "closing.json");
+  EXPECT_EQ((*written)["beforeClose"], 7);
+}
+
 }  // namespace
 }  // namespace qm::test
