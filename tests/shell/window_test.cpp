@@ -136,12 +136,15 @@ TEST(Window, EventsPushedFromAWorkerThreadArriveInOrderBeforeTheAnswer) {
   for (int i = 0; i < 400; ++i) expected.push_back(i);
   EXPECT_EQ(r["seenAtAnswer"], expected);
 
-  // Not listened to: not delivered.
+  // Not listened to: not delivered. (The page's own events, such as the
+  // watcher's "lcu-status" every few seconds, still come.)
   ASSERT_EQ(w.call("plugin:event|unlisten", {{"event", "test:burst"}})["ok"], true);
   Json quiet = w.exec_async(R"js(
     const done = arguments[0];
     let n = 0;
-    document.addEventListener("quillmere:event", () => n++);
+    document.addEventListener("quillmere:event", (e) => {
+      if (JSON.parse(e.detail).event === "test:burst") n++;
+    });
     document.addEventListener("quillmere:reply", function on(e) {
       if (JSON.parse(e.detail).id === 78) setTimeout(() => done(n), 200);
     });

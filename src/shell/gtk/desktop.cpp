@@ -54,7 +54,14 @@ class DesktopShell final : public App, public Host, public Shell {
   }
 
   // App
-  void emit(std::string_view event, Json payload) override { bridge_->emit(event, std::move(payload)); }
+  void emit(std::string_view event, Json payload) override {
+    // From any thread, and possibly before the page's channel exists: the
+    // queue is there from the start, and what comes before the page is
+    // dropped on delivery.
+    queue_.post([this, name = std::string(event), text = json::dump(payload)] {
+      if (bridge_) bridge_->deliver_event(name, text);
+    });
+  }
   Result<std::filesystem::path> app_data_dir() override { return default_app_data_dir(); }
   Status allow_asset_directory(const std::filesystem::path& dir) override {
     if (!scope_->allow_directory(dir)) return err("not a folder");

@@ -156,7 +156,7 @@ void PageBridge::route(bridge::Call call, const Responder& respond) {
       auto event = plugin_arg<std::string>(cmd, call.args, "event");
       auto count = plugin_arg<std::int32_t>(cmd, call.args, "count");
       std::thread([this, event, count, respond] {
-        for (std::int32_t i = 0; i < count; ++i) emit(event, Json{{"seq", i}});
+        for (std::int32_t i = 0; i < count; ++i) parts_.app.emit(event, Json{{"seq", i}});
         respond(Answer::success(count));
       }).detach();
     } catch (const ArgError& e) {
@@ -169,11 +169,6 @@ void PageBridge::route(bridge::Call call, const Responder& respond) {
   if (!parts_.invoke || !parts_.invoke(parts_.app, Invocation{cmd, std::move(call.args), respond})) {
     respond(Answer::failure(command_not_found(cmd)));
   }
-}
-
-void PageBridge::emit(std::string_view event, Json payload) {
-  parts_.queue.post(
-      [this, name = std::string(event), text = json::dump(payload)] { deliver_event(name, text); });
 }
 
 void PageBridge::deliver_event(const std::string& name, const std::string& payload_json) {

@@ -43,9 +43,9 @@ class PageBridge {
   WebKitUserContentManager* make_content(const std::string& script);
   void set_view(WebKitWebView* view) { view_ = view; }
 
-  // From any thread; reaches the page, if it listens, behind everything
-  // queued before.
-  void emit(std::string_view event, Json payload);
+  // On the main thread, from the queue: hands the event to the page if it
+  // listens to it.
+  void deliver_event(const std::string& name, const std::string& payload_json);
 
  private:
   struct PendingReply;
@@ -54,7 +54,6 @@ class PageBridge {
                              gpointer self);
   void handle_call(const std::string& text, const std::shared_ptr<PendingReply>& pending);
   void route(bridge::Call call, const Responder& respond);
-  void deliver_event(const std::string& name, const std::string& payload_json);
   void mark_first_call();
 
   Parts parts_;
