@@ -326,9 +326,11 @@ class Window {
                        "--target=127.0.0.1:" + std::to_string(inspector)},
                       {{"DISPLAY", x_server().display()}}, dir_ / "driver.out", dir_ / "driver.err");
     Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
-    auto end = std::chrono::steady_clock::now() + 30s;
+    // One request may take long on a loaded machine; one given up on still
+    // makes its session in the program, which then refuses a second.
+    auto end = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < end) {
-      auto r = http_json("POST", base() + "/session", &caps, 10000);
+      auto r = http_json("POST", base() + "/session", &caps, 45000);
       if (r && r->contains("value") && (*r)["value"].contains("sessionId")) {
         session_ = (*r)["value"]["sessionId"].get<std::string>();
         break;
@@ -370,6 +372,15 @@ class Window {
       std::this_thread::sleep_for(20ms);
     }
     return true;
+  }
+
+  // Closes the window from the driver (WebDriver's Close Window, which a
+  // session's end sends to a browser the driver started): the driver asks
+  // the web view itself to close.
+  void close_from_driver() {
+    if (session_.empty()) return;
+    http_json("DELETE", base() + "/session/" + session_ + "/window", nullptr, 10000);
+    session_.clear();
   }
 
   // Runs `script` in the page (it may return a value).

@@ -136,12 +136,15 @@ TEST(Window, EventsPushedFromAWorkerThreadArriveInOrderBeforeTheAnswer) {
   for (int i = 0; i < 400; ++i) expected.push_back(i);
   EXPECT_EQ(r["seenAtAnswer"], expected);
 
-  // Not listened to: not delivered.
+  // Not listened to: not delivered. (The page's own events, such as the
+  // watcher's "lcu-status" every few seconds, still come.)
   ASSERT_EQ(w.call("plugin:event|unlisten", {{"event", "test:burst"}})["ok"], true);
   Json quiet = w.exec_async(R"js(
     const done = arguments[0];
     let n = 0;
-    document.addEventListener("quillmere:event", () => n++);
+    document.addEventListener("quillmere:event", (e) => {
+      if (JSON.parse(e.detail).event === "test:burst") n++;
+    });
     document.addEventListener("quillmere:reply", function on(e) {
       if (JSON.parse(e.detail).id === 78) setTimeout(() => done(n), 200);
     });
@@ -336,6 +339,21 @@ TEST(Window, ClosingTheWindowEndsTheProgramWithZero) {
   } catch (const std::exception&) {
   }
   EXPECT_EQ(w.process().wait_for(10s), 0);
+}
+
+// The web view's own close request, as a WebDriver client sends it, ends the
+// program as the user's close does: stores written first.
+TEST(Window, TheViewsOwnCloseRequestEndsTheProgramWithTheStoresWritten) {
+  Window w;
+  ASSERT_TRUE(w.wait_for_first_call());
+  // No quiet-period write for this store: only the flush at the end writes it.
+  auto rid = w.call("plugin:store|load", {{"path", "closing.json"}, {"options", {{"autoSave", false}}}})["value"];
+  ASSERT_EQ(w.call("plugin:store|set", {{"rid", rid}, {"key", "beforeClose"}, {"value", 7}})["ok"], true);
+  w.close_from_driver();
+  EXPECT_EQ(w.process().wait_for(20s), 0);
+  auto written = json::parse(read_file(w.app_data() / "closing.json"));
+  ASSERT_TRUE(written) << read_file(w.app_data() / "closing.json");
+  EXPECT_EQ((*written)["beforeClose"], 7);
 }
 
 }  // namespace

@@ -36,11 +36,13 @@
   };
 
   // Drag regions: a primary-button press on an element that itself carries
-  // the marker moves the window; a double press toggles maximisation.
+  // the marker moves the window; a double press toggles maximisation. The
+  // press's place lets the shell tell it from a later one.
   document.addEventListener("mousedown", (e) => {
     if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute("data-drag-region")) return;
     e.preventDefault();
-    call(e.detail === 2 ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging", {});
+    if (e.detail === 2) call("plugin:window|internal_toggle_maximize", {});
+    else call("plugin:window|start_dragging", { x: e.clientX, y: e.clientY });
   });
 
   globalThis.__quillmereCall = call;

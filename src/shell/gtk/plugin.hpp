@@ -47,6 +47,7 @@ class Plugin {
   Host* host_ = nullptr;
 };
 
+std::unique_ptr<Plugin> make_app_plugin();
 std::unique_ptr<Plugin> make_store_plugin();
 std::unique_ptr<Plugin> make_opener_plugin();
 std::unique_ptr<Plugin> make_process_plugin();

@@ -19,45 +19,19 @@
 #include "app/run.hpp"
 #include "base/console.hpp"
 #include "runtime/runtime.hpp"
+#include "shell/bridge/protocol.hpp"
 
 namespace qm {
 namespace {
 
-class MainQueue {
- public:
-  void post(std::function<void()> f) {
-    std::lock_guard lock(mutex_);
-    items_.push_back(std::move(f));
-    cv_.notify_one();
-  }
-  // Runs queued work; false when `deadline` passed with nothing to do.
-  bool run_one(std::chrono::steady_clock::time_point deadline) {
-    std::function<void()> f;
-    {
-      std::unique_lock lock(mutex_);
-      if (!cv_.wait_until(lock, deadline, [&] { return !items_.empty(); })) return false;
-      f = std::move(items_.front());
-      items_.pop_front();
-    }
-    rt::run_guarded("stdio host", f);
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> items_;
-};
+using bridge::MainQueue;
 
 class HeadlessApp final : public App {
  public:
   explicit HeadlessApp(MainQueue& q) : queue_(q) {}
 
   void emit(std::string_view event, Json payload) override {
-    Json line = Json::object();
-    line["event"] = event;
-    line["payload"] = std::move(payload);
-    queue_.post([text = json::dump(line)] { console_out(text); });
+    queue_.post([text = json::dump(bridge::event_message(event, std::move(payload)))] { console_out(text); });
   }
 
   Result<std::filesystem::path> app_data_dir() override { return default_app_data_dir(); }
@@ -76,17 +50,7 @@ class HeadlessApp final : public App {
   std::vector<std::filesystem::path> asset_scope_;
 };
 
-void write_answer(const Json& id, const Answer& a) {
-  Json line = Json::object();
-  line["id"] = id;
-  line["ok"] = a.ok;
-  if (a.ok) {
-    line["value"] = a.value;
-  } else {
-    line["error"] = a.error;
-  }
-  console_out(json::dump(line));
-}
+void write_answer(const Json& id, const Answer& a) { console_out(json::dump(bridge::envelope(a, &id))); }
 
 }  // namespace
 
@@ -102,38 +66,31 @@ int run_headless() {
   std::atomic<bool> input_done{false};
 
   auto handle_line = [app, &queue, &pending](const std::string& text) {
-    auto parsed = json::parse(text);
-    Json id = nullptr;
-    if (parsed && parsed->is_object()) {
-      if (auto it = parsed->find("id"); it != parsed->end()) id = *it;
-    }
+    auto read = bridge::read_call(text);
+    const Json id = read.id;
     // Every answer goes through the queue, so answers keep the order of the
     // work that made them.
-    auto fail = [&](std::string message) {
+    auto respond = [&] {
       ++pending;
-      queue.post([id, a = Answer::failure(std::move(message)), &pending] {
-        write_answer(id, a);
+      return bridge::queued_responder(queue, [id, &pending](const Answer& answer) {
+        write_answer(id, answer);
         --pending;
       });
     };
-    if (!parsed) return fail("malformed request: " + parsed.error());
-    if (!parsed->is_object()) return fail("malformed request: expected a JSON object");
-    auto cmd = parsed->find("cmd");
-    if (cmd == parsed->end() || !cmd->is_string()) return fail("malformed request: `cmd` must be a string");
-    Json args = Json::object();
-    if (auto a = parsed->find("args"); a != parsed->end() && !a->is_null()) args = *a;
-
-    std::string name = cmd->get<std::string>();
-    ++pending;
-    Invocation inv{name, std::move(args), [id, &queue, &pending](Answer answer) {
-                     queue.post([id, answer = std::move(answer), &pending] {
-                       write_answer(id, answer);
-                       --pending;
-                     });
-                   }};
-    if (!invoke_handler(*app, std::move(inv))) {
-      --pending;
-      fail(command_not_found(name));
+    if (!read.call) {
+      switch (read.problem) {
+        case bridge::CallProblem::not_json:
+          return respond()(Answer::failure("malformed request: " + read.parse_error));
+        case bridge::CallProblem::not_an_object:
+          return respond()(Answer::failure("malformed request: expected a JSON object"));
+        case bridge::CallProblem::no_command:
+          return respond()(Answer::failure("malformed request: `cmd` must be a string"));
+      }
+    }
+    std::string name = read.call->cmd;
+    Responder responder = respond();
+    if (!invoke_handler(*app, Invocation{name, std::move(read.call->args), responder})) {
+      responder(Answer::failure(command_not_found(name)));
     }
   };
 
@@ -150,7 +107,8 @@ int run_headless() {
   std::optional<clock::time_point> give_up;
   for (;;) {
     auto deadline = give_up ? *give_up : clock::now() + std::chrono::hours(24);
-    bool ran = queue.run_one(deadline);
+    bool ran = queue.wait_until(deadline);
+    if (ran) queue.run_pending();
     if (input_done && !give_up) give_up = clock::now() + std::chrono::seconds(30);
     if (input_done && pending == 0) break;
     if (!ran && give_up && clock::now() >= *give_up) break;
