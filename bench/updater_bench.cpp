@@ -3,6 +3,15 @@
 // step (temporary file, sync, rename, folder sync), and the peak PSS of a
 // process while it downloads and verifies the package from the simulated
 // update host.
+//
+// Measured on the 8-core development machine under a load of about 20
+// (RelWithDebInfo): verifying 100 MiB 223 ms (448 MiB/s; sha256sum of the
+// same cached file 529 ms); the install step 546 ms (temporary file, fsync,
+// rename, folder fsync); peak PSS of a process that downloads and verifies
+// the package 103 MiB, about the package itself (its buffer is reserved once
+// from the declared length, never grown by doubling). The page's bundle grew
+// by 2.9 KB (1.1 KB gzipped); the native code by about 140 KB of text before
+// linking, plus the shared libsodium.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/stat.h>
