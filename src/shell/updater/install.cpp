@@ -33,7 +33,8 @@ bool write_all(int fd, std::string_view bytes) {
 Status check_replaceable(const fs::path& program) {
   // Replacing the file takes a new entry in its folder and a rename there.
   const fs::path folder = program.parent_path().empty() ? fs::path(".") : program.parent_path();
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return err(std::string(system_wide_text));
+  // The effective user is the one who would write; AT_EACCESS asks about it.
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return err(std::string(system_wide_text));
   struct stat dir {};
   struct stat file {};
   if (::stat(folder.c_str(), &dir) != 0 || ::stat(program.c_str(), &file) != 0) return err(std::string(system_wide_text));
