@@ -172,7 +172,8 @@ TEST(Window, AccessRulesGrantRefuseAndPassTheProgramsOwnCommands) {
        {{"ok", false}, {"error", "store not found: resource 999 is not open"}}},
       // Granted, but no plug-in answers it.
       {"plugin:window|theme", Json::object(), {{"ok", false}, {"error", "Command plugin:window|theme not found"}}},
-      {"plugin:updater|check", Json::object(), {{"ok", false}, {"error", "Command plugin:updater|check not found"}}},
+      // The updater answers, and without an update host in the settings says so.
+      {"plugin:updater|check", Json::object(), {{"ok", false}, {"error", "updates are not configured in this build"}}},
       // Refused before any plug-in sees them.
       {"plugin:process|exit", {{"code", 3}}, refused("plugin:process|exit")},
       {"plugin:window|set_size", Json::object(), refused("plugin:window|set_size")},

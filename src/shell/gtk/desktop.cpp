@@ -86,6 +86,7 @@ class DesktopShell final : public App, public Host, public Shell {
     std::fflush(stderr);
     std::_Exit(code);
   }
+  const std::string& program_path() const override { return options_.executable; }
   Status restart_process() override {
     flush_plugins();
     std::string exe = options_.executable;

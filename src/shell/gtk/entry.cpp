@@ -19,7 +19,7 @@ void run_desktop(int argc, char** argv) {
   Builder builder(std::move(options));
   builder.plugin(make_store_plugin());
   builder.plugin(make_opener_plugin());
-  // The self-updater's place: it comes between the opener and process control.
+  builder.plugin(make_updater_plugin());
   builder.plugin(make_process_plugin());
 
   register_shared_state(builder.app());

@@ -29,6 +29,9 @@ class Host {
   // Starts a new instance of the program with the same arguments, then ends
   // this one. Answers an error when the new one cannot be started.
   virtual Status restart_process() = 0;
+  // The program file as resolved at start; after an update replaced it, the
+  // running image's own link names a deleted file.
+  virtual const std::string& program_path() const = 0;
 };
 
 class Plugin {
@@ -50,6 +53,9 @@ class Plugin {
 std::unique_ptr<Plugin> make_app_plugin();
 std::unique_ptr<Plugin> make_store_plugin();
 std::unique_ptr<Plugin> make_opener_plugin();
+// Ends start-up with the settings message when `updater_pubkey` is set but is
+// no minisign public key.
+std::unique_ptr<Plugin> make_updater_plugin();
 std::unique_ptr<Plugin> make_process_plugin();
 
 // Reads a named member of a plug-in command's arguments with the dispatcher's

@@ -4,6 +4,7 @@ import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "luc
 import { lazy, Suspense, useEffect, useState } from "react";
 import { Toaster } from "sonner";
 import { TitleBar, TopNav } from "../features/frame";
+import { useUpdateChecker } from "../features/update";
 import { useAccountSync } from "../stores/accountSync";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";
@@ -19,8 +20,8 @@ const TestProbe =
 export function AppRoot() {
   const counter = useRefreshCounter();
   useAccountSync();
-  // The champion-select redirect and the update checker run here too, once
-  // their screens exist.
+  // The champion-select redirect runs here too, once its screen exists.
+  useUpdateChecker();
   useTrackPageViews();
 
   const [ready, setReady] = useState(false);

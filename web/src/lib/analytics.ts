@@ -96,8 +96,18 @@ export function configureAnalytics(e: Partial<Environment>): void {
   env = { ...env, ...e };
 }
 
+// Settles once the first start has ended, however it ended.
+let markSettled: () => void = () => {};
+let settled = new Promise<void>((resolve) => (markSettled = resolve));
+
+/** Settles when analytics start has ended (or failed): events sent before it are dropped. */
+export function analyticsSettled(): Promise<void> {
+  return settled;
+}
+
 /** Back to the state before start (tests only). */
 export function resetAnalyticsForTests(): void {
+  settled = new Promise<void>((resolve) => (markSettled = resolve));
   state.started = false;
   state.consent = false;
   state.installId = null;
@@ -146,6 +156,14 @@ async function pageConfig(): Promise<AnalyticsPageConfig | null> {
  */
 export async function startTelemetry(consent: boolean): Promise<void> {
   if (state.started) return;
+  try {
+    await startOnce(consent);
+  } finally {
+    markSettled();
+  }
+}
+
+async function startOnce(consent: boolean): Promise<void> {
   state.started = true;
   state.consent = consent;
 

@@ -7,6 +7,7 @@ import type { CommandArgs, CommandName, CommandResult } from "../commands";
 import type { Transport } from "../transport";
 import type { ApplyRunePageResult, ChampSelectSnapshot } from "../types";
 import * as fx from "./fixtures";
+import { updateAnswers } from "./updateFixtures";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -177,6 +178,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
       writeFile(storeOf(args.rid));
       return null;
     },
+    ...updateAnswers,
     "plugin:window|minimize": () => null,
     "plugin:window|toggle_maximize": () => null,
     "plugin:window|close": () => null,
