@@ -3,7 +3,7 @@
 // champion's build page.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { SearchX, TriangleAlert } from "lucide-react";
-import { useDeferredValue, useMemo, useState, type KeyboardEvent } from "react";
+import { memo, useCallback, useDeferredValue, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { errorMessage, type TierListRow } from "../../bridge";
 import { LaneToggle, RankSelect, RegionSelect } from "../../components/filters";
@@ -74,13 +74,21 @@ export function TierListPage() {
 
   const columns = COLUMNS.filter((c) => withLane || !c.laneOnly);
   const span = columns.length;
-  const open = (row: TierListRow) => void navigate(championRowPath(text(row.slug), rank, text(row.lane), region));
-  const onKey = (e: KeyboardEvent, row: TierListRow) => {
-    if (e.key === "Enter") {
-      e.preventDefault();
-      open(row);
-    }
-  };
+  const open = useCallback(
+    (row: TierListRow) => void navigate(championRowPath(text(row.slug), rank, text(row.lane), region)),
+    [navigate, rank, region],
+  );
+  // A row keeps its key (champion and lane) when the order changes, so a
+  // sort moves the drawn rows instead of drawing all 850 again.
+  const rowKeys = useMemo(() => {
+    const seen = new Map<string, number>();
+    return rows.map((r) => {
+      const k = `${String(r.cid)}-${text(r.lane)}`;
+      const n = seen.get(k) ?? 0;
+      seen.set(k, n + 1);
+      return n === 0 ? k : `${k}#${n}`;
+    });
+  }, [rows]);
   const summary = query.data ? summaryLine(query.data.totalGames, query.data.avgWinRate) : null;
 
   return (
@@ -187,38 +195,7 @@ export function TierListPage() {
               </tr>
             ) : null}
             {rows.map((row, i) => (
-              <tr
-                key={`${String(row.cid)}-${text(row.lane)}-${i}`}
-                data-row={`${text(row.slug)}/${text(row.lane)}`}
-                tabIndex={0}
-                aria-label={`${text(row.name)}, ${text(row.lane)}`}
-                onClick={() => open(row)}
-                onKeyDown={(e) => onKey(e, row)}
-                className="glass-row cursor-pointer outline-none focus-visible:bg-glass focus-visible:ring-2 focus-visible:ring-ring/40 focus-visible:ring-inset"
-              >
-                <td className="px-2 py-1.5 text-center text-muted-foreground tabular-nums">{figure(row.rank) ?? MISSING}</td>
-                <td className="px-2 py-1.5">
-                  <span className="flex items-center gap-2">
-                    <ChampionIconView championId={row.cid} name={text(row.name)} size={28} />
-                    <span className="font-medium">{text(row.name)}</span>
-                  </span>
-                </td>
-                <td className="px-2 py-1.5 text-center font-semibold">
-                  {figure(row.tier) === null ? (
-                    <span className="font-normal text-muted-foreground">{MISSING}</span>
-                  ) : (
-                    <span style={{ color: tierGradeColors(formatTierGrade(row.tier)) }}>{formatTierGrade(row.tier)}</span>
-                  )}
-                </td>
-                {withLane ? <LaneCell lane={text(row.lane)} /> : null}
-                <td className="px-2 py-1.5 text-center tabular-nums">{percent(row.winRate)}</td>
-                <td className="px-2 py-1.5 text-center tabular-nums">
-                  <SignedDelta value={row.winRateDelta} />
-                </td>
-                <td className="px-2 py-1.5 text-center tabular-nums">{percent(row.pickRate)}</td>
-                <td className="px-2 py-1.5 text-center tabular-nums">{percent(row.banRate)}</td>
-                <td className="px-2 py-1.5 text-center text-muted-foreground tabular-nums">{grouped(row.games)}</td>
-              </tr>
+              <TierRow key={rowKeys[i]} row={row} withLane={withLane} onOpen={open} />
             ))}
           </tbody>
         </table>
@@ -231,6 +208,55 @@ export function TierListPage() {
     </section>
   );
 }
+
+const TierRow = memo(function TierRow({
+  row,
+  withLane,
+  onOpen,
+}: {
+  row: TierListRow;
+  withLane: boolean;
+  onOpen: (row: TierListRow) => void;
+}) {
+  return (
+    <tr
+      data-row={`${text(row.slug)}/${text(row.lane)}`}
+      tabIndex={0}
+      aria-label={`${text(row.name)}, ${text(row.lane)}`}
+      onClick={() => onOpen(row)}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") {
+          e.preventDefault();
+          onOpen(row);
+        }
+      }}
+      className="glass-row cursor-pointer outline-none focus-visible:bg-glass focus-visible:ring-2 focus-visible:ring-ring/40 focus-visible:ring-inset"
+    >
+      <td className="px-2 py-1.5 text-center text-muted-foreground tabular-nums">{figure(row.rank) ?? MISSING}</td>
+      <td className="px-2 py-1.5">
+        <span className="flex items-center gap-2">
+          <ChampionIconView championId={row.cid} name={text(row.name)} size={28} />
+          <span className="font-medium">{text(row.name)}</span>
+        </span>
+      </td>
+      <td className="px-2 py-1.5 text-center font-semibold">
+        {figure(row.tier) === null ? (
+          <span className="font-normal text-muted-foreground">{MISSING}</span>
+        ) : (
+          <span style={{ color: tierGradeColors(formatTierGrade(row.tier)) }}>{formatTierGrade(row.tier)}</span>
+        )}
+      </td>
+      {withLane ? <LaneCell lane={text(row.lane)} /> : null}
+      <td className="px-2 py-1.5 text-center tabular-nums">{percent(row.winRate)}</td>
+      <td className="px-2 py-1.5 text-center tabular-nums">
+        <SignedDelta value={row.winRateDelta} />
+      </td>
+      <td className="px-2 py-1.5 text-center tabular-nums">{percent(row.pickRate)}</td>
+      <td className="px-2 py-1.5 text-center tabular-nums">{percent(row.banRate)}</td>
+      <td className="px-2 py-1.5 text-center text-muted-foreground tabular-nums">{grouped(row.games)}</td>
+    </tr>
+  );
+});
 
 function LaneCell({ lane }: { lane: string }) {
   const Glyph = laneIcons[lane];
