@@ -24,9 +24,25 @@ afterAll(async () => {
 const lists: Record<string, TierList> = { all: largeTierList() };
 for (const lane of ["top", "jungle", "middle", "bottom", "support"]) lists[lane] = largeTierList(lane);
 
+// The program serves its cached pictures under its own scheme, which
+// Chromium cannot load: here each becomes a small square, so that 850 rows
+// do not each fail, resolve again and fail once more.
+const pictures = `(() => {
+  const src = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, "src");
+  const square = "data:image/svg+xml," + encodeURIComponent('<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#3b82f6"/></svg>');
+  Object.defineProperty(HTMLImageElement.prototype, "src", {
+    set(v) { src.set.call(this, String(v).startsWith("asset://") ? square : v); },
+    get() { return src.get.call(this); },
+  });
+})();`;
+
+// 850 rows are a lot for a loaded 2-core machine: wait for states generously.
+const LONG = { timeout: 120_000 };
+
 /** The tier list screen, the relay answering each lane with its own rows (or `list` for every request). */
 async function open(list?: TierList) {
-  const { context, page } = await openPage(browser, server.url);
+  const { context, page } = await openPage(browser, server.url, { before: pictures });
+  page.setDefaultTimeout(LONG.timeout);
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.waitForFunction(() => window.__qmTest?.canNavigate());
@@ -59,7 +75,7 @@ const firstCells = (page: Page, n = 3) =>
 const headers = (page: Page) => page.$$eval("thead th", (ths) => ths.map((th) => (th.textContent ?? "").trim()));
 const path = (page: Page) => page.evaluate(() => window.__qmTest!.path() as unknown as string);
 
-describe("the tier list", () => {
+describe("the tier list", { timeout: 300_000 }, () => {
   it("asks with the default rank and region and no lane, and draws 850 rows and the summary", async () => {
     const f = await open();
     await f.page.waitForFunction(() => document.querySelectorAll("tr[data-row]").length === 850);
