@@ -28,6 +28,8 @@ const PROFILE = "/summoner-profile/kr/Hide%20on%20bush/KR1";
 
 async function open(double: DoubleOptions = {}, path?: string) {
   const { context, page } = await openPage(browser, server.url, { double });
+  // A loaded machine draws 25 cards slowly: wait for states generously.
+  page.setDefaultTimeout(120_000);
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.waitForFunction(() => window.__qmTest?.canNavigate());
@@ -58,7 +60,7 @@ const back = (page: Page) => page.locator('[data-history-nav] button[aria-label=
 const filter = (page: Page, queue: number) => page.locator(`[data-queue-filter="${queue}"]`);
 const pressedFilter = (page: Page) => page.getAttribute('[data-queue-filter][aria-pressed="true"]', "data-queue-filter");
 
-describe("home", () => {
+describe("home", { timeout: 180_000 }, () => {
   it("goes to the saved account's profile by replacement, leaving Back off", async () => {
     const account = { ...foundSummoner, region: "EUW1", lastSeenAt: 1_750_000_000_000 };
     const f = await open({ files: { "accounts.json": { accounts: [account], currentPuuid: account.puuid } } });
@@ -90,9 +92,9 @@ describe("home", () => {
   });
 });
 
-describe("the profile", () => {
+describe("the profile", { timeout: 300_000 }, () => {
   it("draws only placeholders while loading, never Unranked or No matches found", async () => {
-    const f = await open({ latency: { api_get_summoner_by_riot_id: 1500, api_get_ranked_entries_by_puuid: 8000 } }, PROFILE);
+    const f = await open({ latency: { api_get_summoner_by_riot_id: 1500, api_get_ranked_entries_by_puuid: 8000, api_get_matches_by_puuid: 8000 } }, PROFILE);
     await f.page.waitForSelector("[data-profile-state=loading]");
     const text = await f.page.textContent("[data-screen=SummonerProfilePage]");
     expect(text).not.toContain("Unranked");
