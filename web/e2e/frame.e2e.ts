@@ -444,7 +444,8 @@ describe("the account switcher", () => {
     // One account left: no popover any more; the chip opens the profile.
     await f.page.waitForSelector("[data-account-switcher=single]");
     expect(await f.page.locator("[data-account-row]").count()).toBe(0);
-    expect(await path(f.page)).toBe("/");
+    // The home page went on to the current account's profile at start.
+    expect(await path(f.page)).toBe("/summoner-profile/na1/Second%20Account/EUW");
     await f.page.waitForFunction(() => (window.__double!.file("accounts.json") as { accounts: unknown[] })?.accounts.length === 1);
     await f.page.click("[data-account-switcher=single]");
     await f.page.waitForFunction(() => window.__qmTest!.path() === "/summoner-profile/na1/Second%20Account/EUW");

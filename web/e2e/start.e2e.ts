@@ -158,7 +158,8 @@ describe("the splash", () => {
     const { x, y } = (await link.jsonValue())!;
     await page.mouse.click(x, y);
     // Only a click that reached the link navigates; nothing clicks again.
-    await page.waitForSelector("[data-screen='TierListPage']", { timeout: 5000 });
+    // The tier list is a whole screen now: a loaded machine may take a while to draw it.
+    await page.waitForSelector("[data-screen='TierListPage']", { timeout: 30_000 });
     // The layer was over the page (in or fading out) when the click went through it.
     expect(["in", "out"]).toContain(await page.evaluate(() => (window as unknown as { splashAtClick?: string }).splashAtClick));
     await context.close();

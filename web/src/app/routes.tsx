@@ -2,6 +2,9 @@
 // route shows only its frame.
 import type { ComponentType } from "react";
 import { matchPath, Route, Routes } from "react-router";
+import { HomePage, SummonerProfilePage } from "../features/profile";
+import { SettingsPage } from "../features/settings";
+import { TierListPage } from "../features/tierlist";
 
 export interface RouteRow {
   path: string;
@@ -16,11 +19,11 @@ function frame(screen: string): ComponentType {
 }
 
 export const routeTable: readonly RouteRow[] = [
-  { path: "/", screen: "HomePage", element: frame("HomePage") },
-  { path: "/summoner-profile/:region/:gameName/:tagLine", screen: "SummonerProfilePage", element: frame("SummonerProfilePage") },
+  { path: "/", screen: "HomePage", element: HomePage },
+  { path: "/summoner-profile/:region/:gameName/:tagLine", screen: "SummonerProfilePage", element: SummonerProfilePage },
   { path: "/champion/:slug/:tier?/:lane?/:region?", screen: "ChampionPage", element: frame("ChampionPage") },
-  { path: "/tierlist", screen: "TierListPage", element: frame("TierListPage") },
-  { path: "/settings", screen: "SettingsPage", element: frame("SettingsPage") },
+  { path: "/tierlist", screen: "TierListPage", element: TierListPage },
+  { path: "/settings", screen: "SettingsPage", element: SettingsPage },
   { path: "/champ-select", screen: "ChampSelectPage", element: frame("ChampSelectPage") },
 ];
 

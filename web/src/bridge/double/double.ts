@@ -8,6 +8,7 @@ import type { Transport } from "../transport";
 import type { ApplyRunePageResult, ChampSelectSnapshot } from "../types";
 import * as fx from "./fixtures";
 import { updateAnswers } from "./updateFixtures";
+import { matchWindow } from "./profileFixtures";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -141,7 +142,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
       if (!match) throw fx.failureTexts.notFound;
       return match;
     },
-    api_get_matches_by_puuid: (args) => ((args.start ?? 0) === 0 ? fx.matches : []),
+    api_get_matches_by_puuid: (args) => matchWindow(args),
   };
   const handlers: Record<string, PluginHandler | undefined> = {
     ...(commands as unknown as Record<string, PluginHandler>),

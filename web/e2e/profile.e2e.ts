@@ -1,0 +1,233 @@
+// The home and profile screens in Chromium on the bridge's double, whose
+// player has 25 games built from the real match records (20 ranked solo,
+// none ranked flex): the home page's redirect and introduction, what the
+// profile draws while loading and on failure, the endless list and its
+// failed pages, Riot IDs through links and routes, and the queue filter's
+// life.
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { DoubleOptions } from "../src/bridge/double/double";
+import { foundSummoner } from "../src/bridge/double/fixtures";
+import { awkwardRiotId } from "../src/bridge/double/profileFixtures";
+import { calls, launchChromium, openPage, servePage, waitForCalls, type CallRecord } from "./support";
+
+let browser: Browser;
+let server: Awaited<ReturnType<typeof servePage>>;
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  server = await servePage();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const PROFILE = "/summoner-profile/kr/Hide%20on%20bush/KR1";
+
+async function open(double: DoubleOptions = {}, path?: string) {
+  const { context, page } = await openPage(browser, server.url, { double });
+  // A loaded machine draws 25 cards slowly: wait for states generously.
+  page.setDefaultTimeout(120_000);
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.waitForFunction(() => window.__qmTest?.canNavigate());
+  if (path) await go(page, path);
+  return {
+    page,
+    async close() {
+      await context.close();
+      expect(errors).toEqual([]);
+    },
+  };
+}
+
+const go = (page: Page, path: string) => page.evaluate((p) => window.__qmTest!.navigate(p), path);
+const path = (page: Page) => page.evaluate(() => window.__qmTest!.path() as unknown as string);
+const matchCalls = (c: CallRecord[]) => c.filter((x) => x.cmd === "api_get_matches_by_puuid");
+const starts = (c: CallRecord[], queue?: number) =>
+  matchCalls(c)
+    .filter((x) => x.args.queue === queue)
+    .map((x) => x.args.start);
+const cards = (page: Page) => page.locator("[data-match-id]").count();
+const scrollToEnd = (page: Page) =>
+  page.evaluate(() => {
+    const root = document.querySelector("[data-scroll-root]")!;
+    root.scrollTop = root.scrollHeight;
+  });
+const back = (page: Page) => page.locator('[data-history-nav] button[aria-label="Back"]');
+const filter = (page: Page, queue: number) => page.locator(`[data-queue-filter="${queue}"]`);
+const pressedFilter = (page: Page) => page.getAttribute('[data-queue-filter][aria-pressed="true"]', "data-queue-filter");
+
+describe("home", { timeout: 180_000 }, () => {
+  it("goes to the saved account's profile by replacement, leaving Back off", async () => {
+    const account = { ...foundSummoner, region: "EUW1", lastSeenAt: 1_750_000_000_000 };
+    const f = await open({ files: { "accounts.json": { accounts: [account], currentPuuid: account.puuid } } });
+    await f.page.waitForSelector("[data-screen=SummonerProfilePage]");
+    expect(await path(f.page)).toBe("/summoner-profile/euw1/Hide%20on%20bush/KR1");
+    const c = await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "api_get_summoner_by_riot_id"));
+    expect(c.find((x) => x.cmd === "api_get_summoner_by_riot_id")!.args).toEqual({ region: "euw1", gameName: "Hide on bush", tagLine: "KR1" });
+    expect(await back(f.page).isDisabled()).toBe(true);
+    expect(await f.page.locator("[data-home-intro]").count()).toBe(0);
+    await f.close();
+  });
+
+  it("shows the introduction only once the connection check has answered", async () => {
+    const f = await open({ latency: { lcu_is_connected: 1500 } });
+    await f.page.waitForSelector("[data-screen=HomePage]");
+    await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "lcu_is_connected"));
+    expect(await f.page.locator("[data-home-intro]").count()).toBe(0);
+    await f.page.waitForSelector("[data-home-intro]");
+    expect(await f.page.textContent("[data-home-intro]")).toContain(
+      "Open the League client or search a summoner above to begin. Runes and summoner spells auto-import during champ select in every queue when enabled in Settings.",
+    );
+    await f.close();
+  });
+
+  it("shows the introduction when the connection check fails", async () => {
+    const f = await open({ failures: { lcu_is_connected: "poisoned lock: another task failed inside" } });
+    await f.page.waitForSelector("[data-home-intro]");
+    await f.close();
+  });
+});
+
+describe("the profile", { timeout: 300_000 }, () => {
+  it("draws only placeholders while loading, never Unranked or No matches found", async () => {
+    const f = await open({ latency: { api_get_summoner_by_riot_id: 1500, api_get_ranked_entries_by_puuid: 8000, api_get_matches_by_puuid: 8000 } }, PROFILE);
+    await f.page.waitForSelector("[data-profile-state=loading]");
+    const text = await f.page.textContent("[data-screen=SummonerProfilePage]");
+    expect(text).not.toContain("Unranked");
+    expect(text).not.toContain("No matches found");
+    expect(await f.page.locator("[data-ranked][data-state=placeholder]").count()).toBe(2);
+    expect(await f.page.locator("[data-match-list=loading] [data-match-skeleton]").count()).toBe(5);
+    // The profile has come, the ranked entries not yet: still placeholders.
+    await f.page.waitForSelector("[data-profile-state=shown]");
+    expect(await f.page.locator("[data-ranked][data-state=placeholder]").count()).toBe(2);
+    expect(await f.page.textContent("[data-screen=SummonerProfilePage]")).not.toContain("Unranked");
+    await f.page.waitForSelector("[data-ranked=solo][data-state=ranked]");
+    expect(await f.page.textContent("[data-ranked=solo]")).toContain("GOLD II");
+    expect(await f.page.textContent("[data-ranked=flex]")).toContain("SILVER I");
+    await f.page.waitForSelector("[data-match-list=shown]");
+    expect(await cards(f.page)).toBe(10);
+    await f.close();
+  });
+
+  it("shows each lookup failure's own text, and Retry asks again", async () => {
+    const f = await open();
+    const texts = [
+      ["Nobody", "Player Nobody#KR1 not found"],
+      ["Gone", "Summoner not found on KR"],
+      ["Busy", "rate limited — try again shortly"],
+      ["Locked", "proxy auth failed (check PROXY_API_KEY)"],
+    ];
+    for (const [name, text] of texts) {
+      // The first try and the page-wide retry both fail.
+      await f.page.evaluate((t) => window.__double!.fail("api_get_summoner_by_riot_id" as never, t as never, 2 as never), text);
+      await go(f.page, `/summoner-profile/kr/${name}/KR1`);
+      await f.page.waitForSelector(`[data-profile-state=error] >> text=${text}`);
+      expect(await f.page.textContent("[data-profile-state=error]")).toContain("Couldn't load summoner");
+    }
+    const before = (await calls(f.page)).filter((x) => x.cmd === "api_get_summoner_by_riot_id").length;
+    await f.page.click("[data-profile-state=error] button:has-text('Retry')");
+    await f.page.waitForSelector("[data-profile-state=shown]");
+    const after = (await calls(f.page)).filter((x) => x.cmd === "api_get_summoner_by_riot_id");
+    expect(after.length).toBe(before + 1);
+    expect(after.at(-1)!.args).toEqual({ region: "kr", gameName: "Locked", tagLine: "KR1" });
+    await f.close();
+  });
+
+  it("shows the flex queue empty with Show all queues, which lists every queue", async () => {
+    const f = await open({}, PROFILE);
+    await f.page.waitForSelector("[data-match-list=shown]");
+    await filter(f.page, 440).click();
+    await f.page.waitForSelector("[data-match-list=empty]");
+    expect(await f.page.textContent("[data-match-list=empty]")).toContain("No matches found");
+    expect(await f.page.textContent("[data-match-list=empty]")).toContain("No Ranked Flex games yet.");
+    await f.page.click("[data-show-all]");
+    await f.page.waitForSelector("[data-match-list=shown]");
+    expect(await pressedFilter(f.page)).toBe("0");
+    expect(await cards(f.page)).toBe(10);
+    const c = await calls(f.page);
+    expect(matchCalls(c).map((x) => x.args.queue ?? "none")).toEqual([420, 440, "none"]);
+    expect(Object.hasOwn(matchCalls(c)[2].args, "queue")).toBe(false);
+    await f.close();
+  });
+
+  it("asks for start 0, 10 and 20 while scrolling through 25 games, and stops", async () => {
+    const f = await open({}, PROFILE);
+    await f.page.waitForSelector("[data-match-list=shown]");
+    await filter(f.page, 0).click();
+    for (let i = 0; i < 20 && (await cards(f.page)) < 25; i++) {
+      await scrollToEnd(f.page);
+      await f.page.waitForTimeout(150);
+    }
+    expect(await cards(f.page)).toBe(25);
+    await scrollToEnd(f.page);
+    await f.page.waitForTimeout(500);
+    expect(starts(await calls(f.page), undefined)).toEqual([0, 10, 20]);
+    expect(matchCalls(await calls(f.page)).every((x) => x.args.count === 10)).toBe(true);
+    // The 11.9 game: its length in milliseconds and no end time.
+    const clash = f.page.locator("[data-match-id^='NA1_3891319810']");
+    expect(await clash.locator("[data-duration]").textContent()).toBe("24m 44s");
+    expect(await clash.locator("[data-time-ago]").textContent()).toBe("");
+    await f.close();
+  });
+
+  it("asks for a failed further page again only on Retry", async () => {
+    const f = await open({}, PROFILE);
+    await f.page.waitForSelector("[data-match-list=shown]");
+    await f.page.evaluate(() => window.__double!.fail("api_get_matches_by_puuid" as never, "rate limited — try again shortly" as never, 2 as never));
+    await scrollToEnd(f.page);
+    await f.page.waitForSelector("[data-more-failed]");
+    expect(await f.page.textContent("[data-more-failed]")).toContain("Couldn't load more matches");
+    // The first try and the page-wide retry; then nothing while the marker stays in view.
+    expect(starts(await calls(f.page), 420)).toEqual([0, 10, 10]);
+    for (let i = 0; i < 6; i++) {
+      await scrollToEnd(f.page);
+      await f.page.waitForTimeout(250);
+    }
+    expect(starts(await calls(f.page), 420)).toEqual([0, 10, 10]);
+    expect(await cards(f.page)).toBe(10);
+    await f.page.click("[data-more-failed] button:has-text('Retry')");
+    await f.page.waitForFunction(() => document.querySelectorAll("[data-match-id]").length === 20);
+    expect(starts(await calls(f.page), 420).slice(0, 4)).toEqual([0, 10, 10, 10]);
+    await f.close();
+  });
+
+  it.each([
+    ["/, %, # and ?", awkwardRiotId.gameName, awkwardRiotId.tagLine],
+    ["Hangul", "플레이어일", "X17"],
+  ])("carries a Riot ID with %s from a participant link into the command unchanged, keeping the queue filter", async (_name, gameName, tagLine) => {
+    const f = await open({}, PROFILE);
+    await f.page.waitForSelector("[data-match-list=shown]");
+    await filter(f.page, 0).click();
+    await f.page.waitForSelector("[data-match-list=shown] [data-match-id^='KR_8322458588']");
+    await f.page.locator("a[data-participant=link]", { hasText: gameName }).first().click();
+    await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "api_get_summoner_by_riot_id" && x.args.gameName === gameName));
+    const lookups = (await calls(f.page)).filter((x) => x.cmd === "api_get_summoner_by_riot_id");
+    expect(lookups.at(-1)!.args).toEqual({ region: "kr", gameName, tagLine });
+    expect(await path(f.page)).toBe(`/summoner-profile/kr/${encodeURIComponent(gameName)}/${encodeURIComponent(tagLine)}`);
+    expect(await pressedFilter(f.page)).toBe("0");
+    // A new page (the refresh button) starts at Ranked Solo again.
+    await f.page.click('[data-history-nav] button[aria-label="Refresh"]');
+    await f.page.waitForSelector("[data-match-list=shown]");
+    expect(await pressedFilter(f.page)).toBe("420");
+    await f.close();
+  });
+
+  it("draws a participant without a Riot ID as plain text", async () => {
+    const f = await open({}, PROFILE);
+    await f.page.waitForSelector("[data-match-list=shown]");
+    await filter(f.page, 0).click();
+    for (let i = 0; i < 20 && (await f.page.locator("[data-match-id^='NA1_3891319810']").count()) === 0; i++) {
+      await scrollToEnd(f.page);
+      await f.page.waitForTimeout(150);
+    }
+    const clash = f.page.locator("[data-match-id^='NA1_3891319810']");
+    expect(await clash.locator("a[data-participant]").count()).toBe(0);
+    expect(await clash.locator("[data-participant=plain]").count()).toBe(10);
+    expect(await clash.locator("[data-participant=plain]").first().textContent()).toBe("Player7");
+    await f.close();
+  });
+});

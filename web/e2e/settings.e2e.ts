@@ -1,0 +1,148 @@
+// The settings screen in Chromium on the bridge's double: each control writes
+// its one member into settings.json, the three switches that record do so
+// in order (against the simulated analytics relay), the version and patch
+// and their failures, a stored rank outside the vocabulary, and the switch's
+// role under Space and Enter.
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { DoubleOptions } from "../src/bridge/double/double";
+import { openPage, startRelayedPage } from "./support";
+
+let setup: Awaited<ReturnType<typeof startRelayedPage>>;
+const projectKey = "phc_" + "settingsTestKey0123456789".repeat(3).slice(0, 44);
+
+beforeAll(async () => {
+  setup = await startRelayedPage();
+});
+
+afterAll(() => setup?.close());
+
+async function open(double: DoubleOptions = {}, analytics = false) {
+  const { context, page } = await openPage(setup.browser, setup.server.url, {
+    double: { ...double, analytics: analytics ? { host: setup.relay.url, projectKey } : null },
+  });
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.waitForFunction(() => window.__qmTest?.canNavigate());
+  await page.evaluate(() => window.__qmTest!.navigate("/settings"));
+  await page.waitForSelector("[data-screen=SettingsPage]");
+  return {
+    page,
+    async close() {
+      await context.close();
+      expect(errors).toEqual([]);
+    },
+  };
+}
+
+const settingsFile = (page: Page) => page.evaluate(() => window.__double!.file("settings.json") as Record<string, unknown> | undefined);
+const toggle = (page: Page, label: string) => page.locator(`button[role=switch][aria-label="${label}"]`);
+
+async function waitForFile(page: Page, predicate: (f: Record<string, unknown>) => boolean) {
+  for (let i = 0; i < 200; i++) {
+    const f = await settingsFile(page);
+    if (f && predicate(f)) return f;
+    await page.waitForTimeout(50);
+  }
+  throw new Error("settings.json never matched: " + JSON.stringify(await settingsFile(page)));
+}
+
+describe("the settings screen", () => {
+  it("writes each control's one member into settings.json", async () => {
+    const f = await open({ files: { "settings.json": { autoImport: { enabled: true, tier: "gold", region: "kr" }, debug: { lcu: true } } } });
+    await f.page.waitForSelector("[data-filter-select=Rank] >> text=Gold");
+    const steps: [string, () => Promise<void>, Record<string, unknown>][] = [
+      ["Default rank", async () => {
+        await f.page.click("[data-filter-select=Rank]");
+        await f.page.click("[role=option] >> text=Diamond");
+      }, { autoImport: { enabled: true, tier: "diamond", region: "kr" } }],
+      ["Default region", async () => {
+        await f.page.click("[data-filter-select=Region]");
+        await f.page.click("[role=option] >> text=EUW");
+      }, { autoImport: { enabled: true, tier: "diamond", region: "euw" } }],
+      ["auto-import", () => toggle(f.page, "Enable auto-import").click(), { autoImport: { enabled: false, tier: "diamond", region: "euw" } }],
+      ["hover build", () => toggle(f.page, "Show build while hovering").click(), { champSelect: { showHoverBuild: true } }],
+      ["favorable", () => toggle(f.page, "Only favorable matchups in my pool").click(), { pickSuggestions: { favorableOnly: true } }],
+      ["auto-update", () => toggle(f.page, "Check for updates automatically").click(), { autoUpdate: { enabled: false } }],
+      ["telemetry", () => toggle(f.page, "Send anonymous usage and crash reports").click(), { telemetry: { enabled: false } }],
+    ];
+    // Analytics keeps its install id in the same file.
+    const preferences = (file: Record<string, unknown>) =>
+      JSON.stringify(Object.fromEntries(Object.entries(file).filter(([k]) => k !== "telemetry.install_id").sort()));
+    let expected: Record<string, unknown> = { autoImport: { enabled: true, tier: "gold", region: "kr" }, debug: { lcu: true } };
+    for (const [name, act, change] of steps) {
+      await act();
+      expected = { ...expected, ...change };
+      const want = preferences(expected);
+      const file = await waitForFile(f.page, (file) => preferences(file) === want);
+      expect(preferences(file), name).toBe(want);
+    }
+    await f.close();
+  });
+
+  it("records the auto-import, auto-update and analytics switches in order, and nothing while analytics is off", async () => {
+    await setup.relay.clear();
+    const f = await open({}, true);
+    await f.page.waitForFunction(() => window.__qmTest!.analyticsDone());
+    await toggle(f.page, "Enable auto-import").click();
+    await toggle(f.page, "Check for updates automatically").click();
+    await toggle(f.page, "Send anonymous usage and crash reports").click();
+    await waitForFile(f.page, (file) => (file.telemetry as { enabled?: boolean } | undefined)?.enabled === false);
+    // Off: this one is not sent.
+    await toggle(f.page, "Enable auto-import").click();
+    await toggle(f.page, "Send anonymous usage and crash reports").click();
+    const settingsEvents = (e: { event: string }[]) => e.filter((x) => x.event.startsWith("settings."));
+    const events = await setup.relay.waitForEvents((e) => settingsEvents(e).length >= 4);
+    // The last event before analytics stops goes out at once, ahead of the
+    // batch: the order is the events' own time.
+    const byTime = settingsEvents(events).sort((a, b) => String(a.timestamp).localeCompare(String(b.timestamp)));
+    expect(byTime.map((e) => [e.event, (e as unknown as { properties: { enabled: boolean } }).properties.enabled])).toEqual([
+      ["settings.auto_import_toggled", false],
+      ["settings.auto_update_toggled", false],
+      ["settings.telemetry_toggled", false],
+      ["settings.telemetry_toggled", true],
+    ]);
+    await f.close();
+  });
+
+  it("shows the version and the patch, and — for each when it fails", async () => {
+    const f = await open();
+    await f.page.waitForSelector("[data-app-version] >> text=v0.3.0");
+    await f.page.waitForSelector("[data-league-patch] >> text=15.12");
+    expect(await f.page.textContent("[data-league-patch]")).toBe("15.12");
+    await f.close();
+
+    const g = await open({ failures: { "plugin:app|version": "no version", dd_get_version: "Failed to fetch DDragon versions: timed out" } });
+    await g.page.waitForFunction(() => window.__double!.calls.filter((c) => c.cmd === "dd_get_version").length >= 2);
+    await g.page.waitForTimeout(300);
+    expect(await g.page.textContent("[data-app-version]")).toBe("—");
+    expect(await g.page.textContent("[data-league-patch]")).toBe("—");
+    // The rest of the screen still works.
+    await toggle(g.page, "Show build while hovering").click();
+    await waitForFile(g.page, (file) => (file.champSelect as { showHoverBuild?: boolean } | undefined)?.showHoverBuild === true);
+    await g.close();
+  });
+
+  it("shows the default rank and region for stored ids outside the vocabulary", async () => {
+    const f = await open({ files: { "settings.json": { autoImport: { enabled: true, tier: "wood", region: "mars" } } } });
+    await f.page.waitForTimeout(300);
+    expect((await f.page.textContent("[data-filter-select=Rank]"))?.trim()).toBe("Emerald+");
+    expect((await f.page.textContent("[data-filter-select=Region]"))?.trim()).toBe("Global");
+    await f.close();
+  });
+
+  it("is a switch whose state Space and Enter change, and Check shows Checking… until the check ends", async () => {
+    const f = await open();
+    const sw = toggle(f.page, "Show build while hovering");
+    expect(await sw.getAttribute("aria-checked")).toBe("false");
+    await sw.focus();
+    await f.page.keyboard.press("Space");
+    await f.page.waitForFunction(() => document.querySelector('[aria-label="Show build while hovering"]')?.getAttribute("aria-checked") === "true");
+    await f.page.keyboard.press("Enter");
+    await f.page.waitForFunction(() => document.querySelector('[aria-label="Show build while hovering"]')?.getAttribute("aria-checked") === "false");
+    await f.page.click("[data-check-now]");
+    await f.page.waitForFunction(() => document.querySelector("[data-check-now]")?.textContent === "Check");
+    expect(await f.page.isEnabled("[data-check-now]")).toBe(true);
+    await f.close();
+  });
+});

@@ -1,0 +1,47 @@
+// "/": straight on to the current saved account's profile, or a short
+// introduction while there is none.
+import { useEffect, useRef, useState } from "react";
+import { useNavigate } from "react-router";
+import { invokeWithReport } from "../../bridge";
+import { BrandLockup } from "../../components/brand";
+import { useSavedAccounts } from "../../stores/savedAccounts";
+import { profilePath } from "./format";
+
+export const HOME_INTRO =
+  "Open the League client or search a summoner above to begin. Runes and summoner spells auto-import during champ select in every queue when enabled in Settings.";
+
+export function HomePage() {
+  const { currentAccount, hydrated } = useSavedAccounts();
+  const navigate = useNavigate();
+  const [checked, setChecked] = useState(false);
+  const asked = useRef(false);
+
+  useEffect(() => {
+    if (asked.current) return;
+    asked.current = true;
+    // Only its settling matters: the account sync fills the saved account.
+    invokeWithReport("lcu_is_connected").then(
+      () => setChecked(true),
+      () => setChecked(true),
+    );
+  }, []);
+
+  const target = currentAccount
+    ? profilePath(currentAccount.region.toLowerCase(), currentAccount.gameName, currentAccount.tagLine)
+    : null;
+  useEffect(() => {
+    // Replacing: no entry for "/" stays behind, so "Back" stays off.
+    if (target) void navigate(target, { replace: true });
+  }, [target, navigate]);
+
+  return (
+    <section data-screen="HomePage" className="min-h-[60vh]">
+      {checked && hydrated && !currentAccount ? (
+        <div data-home-intro className="flex min-h-[60vh] flex-col items-center justify-center gap-6 text-center">
+          <BrandLockup size="xl" />
+          <p className="max-w-md text-sm text-muted-foreground">{HOME_INTRO}</p>
+        </div>
+      ) : null}
+    </section>
+  );
+}
