@@ -297,7 +297,7 @@ describe("the champion-select page", () => {
     await o.close();
   });
 
-  it("reports 'Couldn't connect to server' as the client gone, and drops a write when champion select ends", async () => {
+  it("reports 'Couldn't connect to server' as the client gone", async () => {
     const o = await open({
       analytics: true,
       double: { snapshot: locked(), failures: { lcu_apply_rune_page: "Couldn't connect to server" } },
@@ -306,8 +306,9 @@ describe("the champion-select page", () => {
     const failed = await relay.waitForEvents((e) => e.some((x) => x.event === "auto_import.failed"));
     expect(failed.find((e) => e.event === "auto_import.failed")!.properties).toMatchObject({ target: "runes", reason: "lcu_disconnected", championId: 103 });
     await o.close();
+  }, 150_000);
 
-    await relay.clear();
+  it("drops a write in flight when champion select ends: 'Not imported', and no event", async () => {
     const w = await open({ analytics: true, double: { snapshot: locked({ spell1Id: 6, spell2Id: 7 }), latency: { lcu_apply_rune_page: 1500 } } });
     await waitForCalls(w.page, (c) => named("lcu_apply_rune_page")(c).length === 1);
     await snapshot(w.page, { ...locked({ spell1Id: 6, spell2Id: 7 }), phase: "GameStart" });
@@ -317,7 +318,7 @@ describe("the champion-select page", () => {
     const sent = (await relay.events()).map((e) => e.event);
     expect(sent.filter((e) => e.startsWith("auto_import."))).toEqual([]);
     await w.close();
-  });
+  }, 150_000);
 });
 
 describe("screens at real size", () => {
