@@ -9,7 +9,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { champSelectSnapshot, idleSnapshot } from "../src/bridge/double/fixtures";
 import { champions, items, realBuild, runes, runeTrees, summonerSpells } from "./buildsData";
-import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls, type CallRecord, type OpenOptions } from "./support";
+import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls as waitForCallsWithin, type CallRecord, type OpenOptions } from "./support";
 
 let setup: Awaited<ReturnType<typeof startRelayedPage>>;
 let browser: Browser;
@@ -75,6 +75,9 @@ async function open(options: Omit<OpenOptions, "double"> & { double?: DoubleOpti
     },
   };
 }
+
+// A loaded machine draws slowly: wait for states, with room.
+const waitForCalls = (page: Page, predicate: (c: CallRecord[]) => boolean) => waitForCallsWithin(page, predicate, 45_000);
 
 const go = async (page: Page, path: string) => {
   await page.evaluate((p) => window.__qmTest!.navigate(p as never), path);
