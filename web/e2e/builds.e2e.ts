@@ -5,11 +5,14 @@
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { champSelectSnapshot, idleSnapshot } from "../src/bridge/double/fixtures";
 import { champions, items, realBuild, runes, runeTrees, summonerSpells } from "./buildsData";
 import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls as waitForCallsWithin, type CallRecord, type OpenOptions } from "./support";
+
+// Each case opens pages with the full catalogues; a loaded machine needs the room.
+vi.setConfig({ testTimeout: 150_000 });
 
 let setup: Awaited<ReturnType<typeof startRelayedPage>>;
 let browser: Browser;
@@ -157,7 +160,7 @@ describe("the champion page", () => {
     await o.page.getByText("Delete a rune page in the League client, then apply again.").waitFor();
     expect(await o.page.getByText("No free rune page slot").count()).toBe(1);
     await o.close();
-  }, 120_000);
+  });
 
   it("toasts a failed spell write in champion select with the back end's text", async () => {
     const o = await open({
@@ -178,7 +181,7 @@ describe("the champion page", () => {
     await o.page.getByText("LCU PATCH /lol-champ-select/v1/session/my-selection → 500 Internal Server Error").waitFor();
     expect(named("lcu_set_my_spells")(await calls(o.page)).map((c) => c.args)).toEqual([{ spell1Id: 4, spell2Id: 6 }]);
     await o.close();
-  }, 120_000);
+  });
 
   it("keeps an opponent role without lists in view with its role control", async () => {
     const build = realBuild(103, "Ahri");
@@ -309,7 +312,7 @@ describe("the champion-select page", () => {
     const failed = await relay.waitForEvents((e) => e.some((x) => x.event === "auto_import.failed"));
     expect(failed.find((e) => e.event === "auto_import.failed")!.properties).toMatchObject({ target: "runes", reason: "lcu_disconnected", championId: 103 });
     await o.close();
-  }, 150_000);
+  });
 
   it("drops a write in flight when champion select ends: 'Not imported', and no event", async () => {
     const w = await open({ analytics: true, double: { snapshot: locked({ spell1Id: 6, spell2Id: 7 }), latency: { lcu_apply_rune_page: 1500 } } });
@@ -321,7 +324,7 @@ describe("the champion-select page", () => {
     const sent = (await relay.events()).map((e) => e.event);
     expect(sent.filter((e) => e.startsWith("auto_import."))).toEqual([]);
     await w.close();
-  }, 150_000);
+  });
 });
 
 describe("screens at real size", () => {
