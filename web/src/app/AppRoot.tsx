@@ -3,6 +3,7 @@
 import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "lucide-react";
 import { lazy, Suspense, useEffect, useState } from "react";
 import { Toaster } from "sonner";
+import { useChampSelectRedirect } from "../features/champ-select";
 import { TitleBar, TopNav } from "../features/frame";
 import { useUpdateChecker } from "../features/update";
 import { useAccountSync } from "../stores/accountSync";
@@ -20,7 +21,7 @@ const TestProbe =
 export function AppRoot() {
   const counter = useRefreshCounter();
   useAccountSync();
-  // The champion-select redirect runs here too, once its screen exists.
+  useChampSelectRedirect();
   useUpdateChecker();
   useTrackPageViews();
 

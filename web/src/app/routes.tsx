@@ -1,10 +1,11 @@
-// The route table. Each screen arrives with its own work; until then its
-// route shows only its frame.
+// The route table: one screen per path.
 import type { ComponentType } from "react";
 import { matchPath, Route, Routes } from "react-router";
 import { HomePage, SummonerProfilePage } from "../features/profile";
 import { SettingsPage } from "../features/settings";
 import { TierListPage } from "../features/tierlist";
+import { ChampSelectPage } from "../features/champ-select";
+import { ChampionPage } from "../features/champion";
 
 export interface RouteRow {
   path: string;
@@ -12,19 +13,13 @@ export interface RouteRow {
   element: ComponentType;
 }
 
-function frame(screen: string): ComponentType {
-  const Frame = () => <section data-screen={screen} className="min-h-[60vh]" />;
-  Frame.displayName = screen;
-  return Frame;
-}
-
 export const routeTable: readonly RouteRow[] = [
   { path: "/", screen: "HomePage", element: HomePage },
   { path: "/summoner-profile/:region/:gameName/:tagLine", screen: "SummonerProfilePage", element: SummonerProfilePage },
-  { path: "/champion/:slug/:tier?/:lane?/:region?", screen: "ChampionPage", element: frame("ChampionPage") },
+  { path: "/champion/:slug/:tier?/:lane?/:region?", screen: "ChampionPage", element: ChampionPage },
   { path: "/tierlist", screen: "TierListPage", element: TierListPage },
   { path: "/settings", screen: "SettingsPage", element: SettingsPage },
-  { path: "/champ-select", screen: "ChampSelectPage", element: frame("ChampSelectPage") },
+  { path: "/champ-select", screen: "ChampSelectPage", element: ChampSelectPage },
 ];
 
 /** The pattern of the row a path matches, "*" for none: what reports carry instead of a path holding a Riot ID. */
