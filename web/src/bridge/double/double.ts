@@ -7,6 +7,7 @@ import type { CommandArgs, CommandName, CommandResult } from "../commands";
 import type { Transport } from "../transport";
 import type { ApplyRunePageResult, ChampSelectSnapshot } from "../types";
 import * as fx from "./fixtures";
+import { fullDraftAnswers } from "./draftWorld";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -50,6 +51,8 @@ export interface DoubleOptions {
   snapshot?: object;
   /** The store's quiet period before a write. */
   autoSaveMs?: number;
+  /** "full-draft": the statistics and match commands answer a whole ranked draft from each request (draftWorld.ts). */
+  world?: "full-draft";
 }
 
 export const NOT_CONNECTED = fx.failureTexts.lcuNotConnected;
@@ -141,6 +144,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
       return match;
     },
     api_get_matches_by_puuid: (args) => ((args.start ?? 0) === 0 ? fx.matches : []),
+    ...(options.world === "full-draft" ? fullDraftAnswers : {}),
   };
   const handlers: Record<string, PluginHandler | undefined> = {
     ...(commands as unknown as Record<string, PluginHandler>),
