@@ -35,7 +35,8 @@ write(join(out, "tierlist.json"), { patch: DRAFT_PATCH, totalGames: draftTierRow
 // The ten picks' pages under the lanes the analysis asks for; the relay fills in the filters.
 const me = last.championId;
 const picks = [...last.allyPicks, ...last.enemyPicks, { championId: me }];
-const lanes: Record<number, string> = { 266: "top", 64: "jungle", 103: "middle", 222: "bottom", 412: "support", 134: "middle", 234: "jungle", 157: "top", 145: "bottom", 111: "support" };
+// Lanes after the lane swap: Lee Sin top, Aatrox jungle.
+const lanes: Record<number, string> = { 266: "jungle", 64: "top", 103: "middle", 222: "bottom", 412: "support", 134: "middle", 234: "jungle", 157: "top", 145: "bottom", 111: "support" };
 for (const p of picks) {
   const doc = draftChampion({ slug: slug(p.championId), lane: lanes[p.championId] });
   write(join(out, "champion", `${slug(p.championId)}.json`), doc);

@@ -280,6 +280,7 @@ function step(patch: Partial<ChampSelectSnapshot>): ChampSelectSnapshot {
 }
 
 const A = [ally(0, 266, "top"), ally(1, 64, "jungle"), ally(3, 222, "bottom"), ally(4, 412, "utility")];
+const SWAPPED = [ally(0, 64, "top"), ally(1, 266, "jungle"), A[2], A[3]];
 const E = [enemy(5, 134), enemy(6, 234), enemy(7, 157), enemy(8, 145), enemy(9, 111)];
 
 /** The draft as the client shows it, one snapshot per step. */
@@ -294,11 +295,9 @@ export const fullDraftSteps: { name: string; snapshot: ChampSelectSnapshot }[] =
   { name: "pick 6-7", snapshot: step({ allyPicks: A.slice(0, 2), enemyPicks: E.slice(0, 4), championId: 103, canHoverChampion: false }) },
   { name: "pick 8-9", snapshot: step({ allyPicks: A, enemyPicks: E.slice(0, 4), championId: 103, canHoverChampion: false }) },
   { name: "pick 10", snapshot: step({ allyPicks: A, enemyPicks: E, championId: 103, canHoverChampion: false }) },
-  {
-    name: "lane swap",
-    snapshot: step({ allyPicks: A, enemyPicks: [E[0], E[1], E[3], E[2], E[4]], championId: 103, canHoverChampion: false }),
-  },
-  { name: "lock-in", snapshot: step({ allyPicks: A, enemyPicks: [E[0], E[1], E[3], E[2], E[4]], championId: 103, canHoverChampion: false, pickLockedIn: true }) },
+  // The top and jungle players trade champions: Lee Sin goes top, Aatrox jungle.
+  { name: "lane swap", snapshot: step({ allyPicks: SWAPPED, enemyPicks: E, championId: 103, canHoverChampion: false }) },
+  { name: "lock-in", snapshot: step({ allyPicks: SWAPPED, enemyPicks: E, championId: 103, canHoverChampion: false, pickLockedIn: true }) },
 ];
 
 /** The double's statistics answers for this draft (a `world` of the double). */

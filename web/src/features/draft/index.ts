@@ -4,7 +4,7 @@ export { DraftAnalysisSection, type DraftAnalysisSectionProps } from "./panels/D
 export { PickSuggestionsPanel } from "./panels/PickSuggestionsPanel";
 export { TeamComparisonCard, TeamSummary, DamageMixBar } from "./panels/TeamComparisonCard";
 export { DraftItemsPanel, RecommendedItemsView, type RenderBuild } from "./panels/DraftItemsPanel";
-export { useDraftAnalysis, type DraftAnalysis } from "./useDraftAnalysis";
+export { draftDerivations, useDraftAnalysis, type DraftAnalysis } from "./useDraftAnalysis";
 export { useChampionPool } from "./useChampionPool";
 export { acquireScraperSlot, scraperLoad } from "./limiter";
 export { championStatsQuery, championSynergyQuery, opponentBuildQuery } from "./queries";

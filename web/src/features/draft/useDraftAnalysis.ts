@@ -44,6 +44,10 @@ export interface DraftAnalysis {
 const picksKey = (picks: readonly ChampSelectPick[] | undefined) =>
   (picks ?? []).map((p) => `${p.cellId}/${p.championId}/${p.assignedPosition}`).join(",");
 
+// How many times suggestions and comparison were derived (the page's benchmark reads it).
+let derivations = 0;
+export const draftDerivations = () => derivations;
+
 export function useDraftAnalysis(snapshot: ChampSelectSnapshot, position: string, tier: string, region: string): DraftAnalysis {
   const role = toStatsLane(position);
   const championList = useQuery(championListQuery);
@@ -149,7 +153,10 @@ export function useDraftAnalysis(snapshot: ChampSelectSnapshot, position: string
       }),
     [role, rows, champions, enemies, teammates, pool, favorableOnly, unavailableKey, pickableKey], // eslint-disable-line react-hooks/exhaustive-deps
   );
-  const comparison = useMemo(() => compareTeams(allies, enemies, rows), [allies, enemies, rows]);
+  const comparison = useMemo(() => {
+    derivations += 1;
+    return compareTeams(allies, enemies, rows);
+  }, [allies, enemies, rows]);
 
   const loading = championList.isPending || tierLists.allPending;
   const fetching = stats.some((s) => s.isFetching) || synergies.some((s) => s.isFetching);

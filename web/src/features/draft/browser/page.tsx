@@ -12,7 +12,7 @@ import { createQueryClient } from "../../../app/queryClient";
 import "../../../index.css";
 import { AssetProvider } from "../../../lib/assets/AssetProvider";
 import { isInChampSelect, snapshotBuildMode, snapshotPosition, useChampSelect, useLcuConnected } from "../../../state";
-import { BansStrip, DraftAnalysisSection, scraperLoad } from "..";
+import { BansStrip, DraftAnalysisSection, draftDerivations, scraperLoad } from "..";
 
 export interface DraftPageState {
   /** The position in use; null follows the snapshot's assigned position. */
@@ -29,6 +29,8 @@ declare global {
       get(): DraftPageState;
       /** Relay slots held and waiting right now. */
       load(): { held: number; waiting: number };
+      /** Team comparisons derived so far. */
+      derivations(): number;
     };
   }
 }
@@ -42,6 +44,7 @@ window.__draft = {
   },
   get: () => state,
   load: scraperLoad,
+  derivations: draftDerivations,
 };
 const subscribe = (l: () => void) => (listeners.add(l), () => void listeners.delete(l));
 
