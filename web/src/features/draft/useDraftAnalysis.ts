@@ -47,6 +47,9 @@ const picksKey = (picks: readonly ChampSelectPick[] | undefined) =>
 // How many times suggestions and comparison were derived (the page's benchmark reads it).
 let derivations = 0;
 export const draftDerivations = () => derivations;
+const countDerivation = () => {
+  derivations += 1;
+};
 
 export function useDraftAnalysis(snapshot: ChampSelectSnapshot, position: string, tier: string, region: string): DraftAnalysis {
   const role = toStatsLane(position);
@@ -154,7 +157,7 @@ export function useDraftAnalysis(snapshot: ChampSelectSnapshot, position: string
     [role, rows, champions, enemies, teammates, pool, favorableOnly, unavailableKey, pickableKey], // eslint-disable-line react-hooks/exhaustive-deps
   );
   const comparison = useMemo(() => {
-    derivations += 1;
+    countDerivation();
     return compareTeams(allies, enemies, rows);
   }, [allies, enemies, rows]);
 
