@@ -3,6 +3,7 @@
 import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "lucide-react";
 import { lazy, Suspense, useEffect, useState } from "react";
 import { Toaster } from "sonner";
+import { useChampSelectRedirect } from "../features/champ-select";
 import { TitleBar, TopNav } from "../features/frame";
 import { useAccountSync } from "../stores/accountSync";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -19,8 +20,8 @@ const TestProbe =
 export function AppRoot() {
   const counter = useRefreshCounter();
   useAccountSync();
-  // The champion-select redirect and the update checker run here too, once
-  // their screens exist.
+  useChampSelectRedirect();
+  // The update checker runs here too, once its screen exists.
   useTrackPageViews();
 
   const [ready, setReady] = useState(false);

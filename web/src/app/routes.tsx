@@ -2,6 +2,8 @@
 // route shows only its frame.
 import type { ComponentType } from "react";
 import { matchPath, Route, Routes } from "react-router";
+import { ChampSelectPage } from "../features/champ-select";
+import { ChampionPage } from "../features/champion";
 
 export interface RouteRow {
   path: string;
@@ -18,10 +20,10 @@ function frame(screen: string): ComponentType {
 export const routeTable: readonly RouteRow[] = [
   { path: "/", screen: "HomePage", element: frame("HomePage") },
   { path: "/summoner-profile/:region/:gameName/:tagLine", screen: "SummonerProfilePage", element: frame("SummonerProfilePage") },
-  { path: "/champion/:slug/:tier?/:lane?/:region?", screen: "ChampionPage", element: frame("ChampionPage") },
+  { path: "/champion/:slug/:tier?/:lane?/:region?", screen: "ChampionPage", element: ChampionPage },
   { path: "/tierlist", screen: "TierListPage", element: frame("TierListPage") },
   { path: "/settings", screen: "SettingsPage", element: frame("SettingsPage") },
-  { path: "/champ-select", screen: "ChampSelectPage", element: frame("ChampSelectPage") },
+  { path: "/champ-select", screen: "ChampSelectPage", element: ChampSelectPage },
 ];
 
 /** The pattern of the row a path matches, "*" for none: what reports carry instead of a path holding a Riot ID. */

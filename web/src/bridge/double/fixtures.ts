@@ -302,6 +302,10 @@ export const failureTexts = {
   ddVersionsEmpty: "DDragon versions list was empty",
   poisonedLock: "poisoned lock: another task failed inside",
   statsRelay: (path: string, status: number, body: string) => `Quillmere API ${path} → ${status}: ${body.slice(0, 200)}`,
-  lcuRequest: (method: string, path: string, status: number) => `LCU ${method} ${path} → ${status}`,
+  /** As the back end writes it: the status with its reason phrase ("404 Not Found"). */
+  lcuRequest: (method: string, path: string, status: number, reason: string) => `LCU ${method} ${path} → ${status} ${reason}`,
+  /** The transport's own texts: the client's port closed since the watcher's last pass, or no answer in time. */
+  couldNotConnect: "Couldn't connect to server",
+  timedOut: "Timeout was reached",
   commandNotFound: (cmd: string) => `Command ${cmd} not found`,
 } as const;
