@@ -3,30 +3,23 @@
 // enemy) that go through the page's relay slots.
 import { queryOptions } from "@tanstack/react-query";
 import { invoke } from "../../bridge";
-import type { ChampionBuild } from "../../bridge/types";
+import { championBuildQuery } from "../champion";
 import { acquireScraperSlot } from "./limiter";
 import { isOpponentBuildFor, isSynergyFor, type OpponentBuildRequestOf, type SynergyRequestOf } from "./rules";
 
 export const DRAFT_STALE_MS = 300_000;
-export const NO_BUILD_DATA = "No build data available. Try a different filter.";
 export const NO_ITEM_DATA = "No matching item data for this patch and these roles yet.";
 export const NO_TEAMMATE_DATA = "No matching teammate data for this patch and role yet.";
 export const NO_OPPONENT = "No opponent selected";
 export const NO_TEAMMATE = "No teammate selected";
 
-/** A pick's champion statistics, ranked queue, under the filters; the champion page shares the key. */
+/**
+ * A pick's champion statistics, ranked queue, under the filters: the champion
+ * page's own query (one cache entry with the build of the player's pick),
+ * asked only for a pick with a lane.
+ */
 export function championStatsQuery(slug: string | undefined, tier: string, region: string, lane: string | undefined) {
-  return queryOptions({
-    queryKey: ["lolalytics-champion", slug ?? "", tier, region, lane ?? "", "ranked"] as const,
-    queryFn: async (): Promise<ChampionBuild> => {
-      const reply = await invoke("lolalytics_get_champion", { slug: slug ?? "", queue: "ranked", tier, region, lane });
-      if (!reply || typeof reply !== "object" || !reply.champion || !reply.stats) throw new Error(NO_BUILD_DATA);
-      return reply;
-    },
-    staleTime: DRAFT_STALE_MS,
-    retry: false,
-    enabled: slug !== undefined && lane !== undefined,
-  });
+  return { ...championBuildQuery(slug, "ranked", tier, region, lane), enabled: slug !== undefined && lane !== undefined };
 }
 
 const throwIfAborted = (signal: AbortSignal) => {

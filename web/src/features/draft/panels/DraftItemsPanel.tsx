@@ -8,6 +8,7 @@ import type { ChampionListEntry } from "../../../bridge/types";
 import { ChampionIconView, ItemIconView } from "../../../components/icons";
 import { MotionContainer, MotionItem, MotionList } from "../../../components/motion";
 import { RetryButton, useRetryAction } from "../../../components/retry";
+import { ItemChoiceSlot, ItemRow } from "../../champion";
 import { grouped, lowerRoleLabel, roleLabel } from "../labels";
 import { opponentBuildQuery } from "../queries";
 import {
@@ -39,38 +40,6 @@ function GlobalNotice({ onAccept }: { onAccept: () => void }) {
       <button type="button" onClick={onAccept} className="glass-control rounded-md px-2.5 py-1 text-xs font-medium">
         View Global item data
       </button>
-    </div>
-  );
-}
-
-/** A row of items under a title (the core build of the recommended view). */
-function ItemRow({ title, items }: { title: string; items: { id: number; name: string }[] }) {
-  return (
-    <div className="flex flex-col gap-1.5">
-      <h5 className="text-xs font-semibold text-[var(--muted-foreground)]">{title}</h5>
-      <ul className="flex flex-wrap gap-1.5">
-        {items.map((it) => (
-          <li key={it.id}>
-            <ItemIconView itemId={it.id} name={it.name} tooltip size={36} />
-          </li>
-        ))}
-      </ul>
-    </div>
-  );
-}
-
-/** One later slot and its alternatives. */
-function ItemChoiceSlot({ label, items }: { label: string; items: { id: number; name: string }[] }) {
-  return (
-    <div className="flex flex-col gap-1.5" aria-label={`${label} item`}>
-      <h5 className="text-xs font-semibold text-[var(--muted-foreground)]">{label}</h5>
-      <ul className="flex gap-1">
-        {items.map((it, i) => (
-          <li key={it.id} className={i > 0 ? "opacity-80" : ""}>
-            <ItemIconView itemId={it.id} name={it.name} tooltip size={i === 0 ? 36 : 28} />
-          </li>
-        ))}
-      </ul>
     </div>
   );
 }

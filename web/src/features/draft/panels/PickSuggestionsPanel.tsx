@@ -12,7 +12,8 @@ import { currentChampionId } from "../../../state";
 import { formatDelta, lowerRoleLabel, roleLabel } from "../labels";
 import type { PickSuggestion } from "../rules";
 import type { DraftAnalysis } from "../useDraftAnalysis";
-import { CollapsibleSection, Skeleton, Spinner, Tip, useLockInCollapse } from "./pieces";
+import { CollapsibleSection, useLockInCollapse } from "../../champion";
+import { Skeleton, Spinner, Tip } from "./pieces";
 
 function subtitle(a: DraftAnalysis): string {
   if (!a.role) return "Select your role above to see suggested picks.";
@@ -52,7 +53,7 @@ export function PickSuggestionsPanel({
   position?: string;
   onPositionChange?: (lane: LaneId) => void;
 }) {
-  const [open, setOpen] = useLockInCollapse(snapshot.pickLockedIn);
+  const { open, onOpenChange } = useLockInCollapse(snapshot.pickLockedIn);
   const [busy, setBusy] = useState<number | null>(null);
   const [running, setRunning] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
@@ -152,15 +153,20 @@ export function PickSuggestionsPanel({
   }
 
   return (
+    <section aria-label="Pick suggestions" className="glass-card rounded-xl p-4">
     <CollapsibleSection
-      title="Pick suggestions"
+      title={
+        <span className="inline-flex items-center gap-2">
+          Pick suggestions
+          {analysis.fetching && <Spinner label="Updating draft recommendations" />}
+        </span>
+      }
       label="Pick suggestions"
       open={open}
-      onOpenChange={setOpen}
-      aside={analysis.fetching ? <Spinner label="Updating draft recommendations" /> : undefined}
+      onOpenChange={onOpenChange}
     >
       <MotionContainer>
-        <div className="flex flex-col gap-3">
+        <div className="flex flex-col gap-3 pt-2">
           <div className="flex flex-wrap items-center gap-2">
             <p className="text-xs text-[var(--muted-foreground)]" data-subtitle>
               {subtitle(analysis)}
@@ -182,5 +188,6 @@ export function PickSuggestionsPanel({
         </div>
       </MotionContainer>
     </CollapsibleSection>
+    </section>
   );
 }
