@@ -73,10 +73,6 @@ export function ChampionPage() {
     trackEvent("champion.applied_to_client", { championId: data.champion.id, source: "/champion" });
     const run = ++runs.current;
     setImportState({ state: "pending", run });
-    if (!isWritableSelection(s)) {
-      finish(run, "error", RUNES_UNAVAILABLE);
-      return;
-    }
     const preference = selection.spellImportPreference;
     const spells =
       snapshot.phase === "ChampSelect" && preference
@@ -89,10 +85,13 @@ export function ChampionPage() {
           })
         : Promise.resolve(null);
     const [runes, spellResult] = await Promise.all([
-      invokeWithReport("lcu_apply_rune_page", { args: runePageArgs(s, data.champion.name) }).then(
-        (r) => ({ ok: true as const, r }),
-        (e: unknown) => ({ ok: false as const, message: errorMessage(e) }),
-      ),
+      // A page without rune data is never written; the spells still are.
+      isWritableSelection(s)
+        ? invokeWithReport("lcu_apply_rune_page", { args: runePageArgs(s, data.champion.name) }).then(
+            (r) => ({ ok: true as const, r }),
+            (e: unknown) => ({ ok: false as const, message: errorMessage(e) }),
+          )
+        : Promise.resolve({ ok: false as const, message: RUNES_UNAVAILABLE }),
       spells,
     ]);
     if (!runes.ok) {

@@ -1,0 +1,338 @@
+// The champion page and the champion-select page in Chromium on the bridge's
+// double, with the real 15.12.1 catalogues and full matchup lists: the
+// queries they make, the imports and their states, the redirect, and what
+// the automatic import writes into the client.
+import { mkdirSync } from "node:fs";
+import { resolve } from "node:path";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { DoubleOptions } from "../src/bridge/double/double";
+import { champSelectSnapshot, idleSnapshot } from "../src/bridge/double/fixtures";
+import { champions, items, realBuild, runes, runeTrees, summonerSpells } from "./buildsData";
+import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls, type CallRecord, type OpenOptions } from "./support";
+
+let setup: Awaited<ReturnType<typeof startRelayedPage>>;
+let browser: Browser;
+let relay: AnalyticsRelay;
+let server: Awaited<ReturnType<typeof servePage>>;
+const projectKey = "phc_" + "buildsTestKey0123456789".repeat(3).slice(0, 44);
+
+beforeAll(async () => {
+  setup = await startRelayedPage();
+  ({ browser, relay, server } = setup);
+});
+afterAll(() => setup?.close());
+beforeEach(() => relay.clear());
+
+const builds = Object.fromEntries(
+  [
+    [103, "ahri", "Ahri"],
+    [157, "yasuo", "Yasuo"],
+    [266, "aatrox", "Aatrox"],
+  ].map(([id, slug, name]) => [slug, realBuild(id as number, name as string)]),
+);
+
+// The relay's answer echoes the query: the lane asked for, "middle" without one.
+const handlers = `
+  const builds = ${JSON.stringify(builds)};
+  window.__double.setHandler("lolalytics_get_champion", (a) => {
+    const b = builds[a.slug];
+    if (!b) throw "Quillmere API /champion/" + a.slug + " → 404: {}";
+    return { ...b, queue: a.queue ?? "ranked", tier: a.tier, region: a.region, lane: a.queue === "ranked" ? (a.lane ?? "middle") : "all" };
+  });
+`;
+
+interface Opened {
+  page: Page;
+  close(): Promise<void>;
+}
+
+async function open(options: Omit<OpenOptions, "double"> & { double?: DoubleOptions; analytics?: boolean; path?: string } = {}): Promise<Opened> {
+  const d = options.double ?? {};
+  const double: DoubleOptions = {
+    connected: true,
+    ...d,
+    values: {
+      lolalytics_list_champions: champions,
+      dd_get_rune_trees: runeTrees,
+      dd_get_runes: runes,
+      dd_get_summoner_spells: summonerSpells,
+      dd_get_items: items,
+      ...d.values,
+    },
+    analytics: options.analytics ? { host: relay.url, projectKey } : null,
+  };
+  const { context, page } = await openPage(browser, server.url, { ...options, double, before: handlers });
+  const errors: string[] = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.waitForFunction(() => window.__qmTest?.canNavigate());
+  if (options.path) await go(page, options.path);
+  return {
+    page,
+    async close() {
+      await context.close();
+      expect(errors).toEqual([]);
+    },
+  };
+}
+
+const go = async (page: Page, path: string) => {
+  await page.evaluate((p) => window.__qmTest!.navigate(p as never), path);
+  await page.waitForFunction((p) => window.__qmTest!.path() === p, path);
+};
+const path = (page: Page) => page.evaluate(() => window.__qmTest!.path() as unknown as string);
+const champCalls = async (page: Page) => (await calls(page)).filter((c) => c.cmd === "lolalytics_get_champion").map((c) => c.args);
+const named = (cmd: string) => (c: CallRecord[]) => c.filter((x) => x.cmd === cmd);
+const snapshot = (page: Page, s: object) => page.evaluate((v) => window.__double!.setSnapshot(v), s);
+const pressedLane = (page: Page) => page.getAttribute("[data-lane-toggle] [aria-pressed=true]", "data-lane");
+const panel = (page: Page) => page.waitForSelector("[data-build-panel]");
+
+const inSelect = (extra: object = {}) => ({ ...champSelectSnapshot, championId: 0, championPickIntent: 103, ...extra });
+const locked = (extra: object = {}) => inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false, ...extra });
+
+describe("the champion page", () => {
+  it("queries the route's filters, follows the reply's lane, and asks again for each filter", async () => {
+    const o = await open({ path: "/champion/ahri" });
+    await panel(o.page);
+    expect(await champCalls(o.page)).toEqual([{ slug: "ahri", queue: "ranked", tier: "emerald_plus", region: "global" }]);
+    expect(await pressedLane(o.page)).toBe("middle");
+
+    await o.page.click("[data-lane-toggle] [data-lane=all]");
+    await o.page.waitForFunction(() => document.querySelector("[data-lane-toggle] [aria-pressed=true]")?.getAttribute("data-lane") === "all");
+    // "All" was the cached query's own key: nothing new, and the picker stays on All.
+    expect(await champCalls(o.page)).toHaveLength(1);
+
+    await o.page.getByRole("combobox", { name: "Build mode" }).click();
+    await o.page.getByRole("option", { name: "ARAM" }).click();
+    await waitForCalls(o.page, (c) => named("lolalytics_get_champion")(c).length === 2);
+    expect((await champCalls(o.page))[1]).toEqual({ slug: "ahri", queue: "aram", tier: "emerald_plus", region: "global" });
+    expect(await o.page.locator("[data-lane-toggle]").count()).toBe(0);
+    await o.page.getByRole("combobox", { name: "Build mode" }).click();
+    await o.page.getByRole("option", { name: "Ranked" }).click();
+    await o.page.waitForSelector("[data-lane-toggle]");
+    expect(await pressedLane(o.page)).toBe("all");
+    expect(await champCalls(o.page)).toHaveLength(2);
+
+    await go(o.page, "/champion/yasuo/master/support/kr");
+    await waitForCalls(o.page, (c) => named("lolalytics_get_champion")(c).length === 3);
+    expect((await champCalls(o.page))[2]).toEqual({ slug: "yasuo", queue: "ranked", tier: "emerald_plus", region: "global", lane: "support" });
+    await o.close();
+  });
+
+  it("seeds rank, lane and region from a full route", async () => {
+    const o = await open({ path: "/champion/yasuo/master/support/kr" });
+    await panel(o.page);
+    expect(await champCalls(o.page)).toEqual([{ slug: "yasuo", queue: "ranked", tier: "master", region: "kr", lane: "support" }]);
+    expect(await pressedLane(o.page)).toBe("utility");
+    await o.close();
+  });
+
+  it("imports runes and shows the import's states, and the toast for no free slot", async () => {
+    const o = await open({ path: "/champion/ahri", double: { latency: { lcu_apply_rune_page: 400 } } });
+    await panel(o.page);
+    const button = o.page.getByRole("button", { name: "Import to client" });
+    // Every state the button passes through, as the page draws it.
+    await o.page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { __states: string[] }).__states = seen;
+      new MutationObserver(() => {
+        const v = document.querySelector("[data-import-button]")?.getAttribute("data-import-button") ?? "";
+        if (seen[seen.length - 1] !== v) seen.push(v);
+      }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-import-button"] });
+    });
+    await button.click();
+    await o.page.waitForFunction(() => (window as unknown as { __states: string[] }).__states.join(",") === "pending,ok,idle");
+    const pages = named("lcu_apply_rune_page")(await calls(o.page));
+    expect(pages.map((c) => c.args)).toEqual([
+      { args: { name: "QUILLMERE — Ahri", primaryStyleId: 8100, subStyleId: 8200, selectedPerkIds: [8112, 8139, 8138, 8106, 8226, 8210, 5008, 5008, 5011] } },
+    ]);
+    // Outside champion select the spells are left alone.
+    expect(named("lcu_set_my_spells")(await calls(o.page))).toEqual([]);
+
+    await o.page.evaluate(() => window.__double!.setValue("lcu_apply_rune_page", { pageId: null, status: "nofreeslot" }));
+    await button.click();
+    await o.page.getByText("Delete a rune page in the League client, then apply again.").waitFor();
+    expect(await o.page.getByText("No free rune page slot").count()).toBe(1);
+    await o.close();
+  }, 120_000);
+
+  it("toasts a failed spell write in champion select with the back end's text", async () => {
+    const o = await open({
+      double: {
+        snapshot: inSelect({ spell1Id: 4, spell2Id: 14 }),
+        failures: { lcu_set_my_spells: "LCU PATCH /lol-champ-select/v1/session/my-selection → 500 Internal Server Error" },
+        files: { "settings.json": { autoImport: { enabled: false, tier: "emerald_plus", region: "global" } } },
+      },
+    });
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/champ-select");
+    await go(o.page, "/champion/ahri");
+    await panel(o.page);
+    await o.page.getByRole("button", { name: /Choose summoner spell 2/ }).click();
+    await o.page.getByRole("dialog", { name: "Choose summoner spell 2" }).waitFor();
+    await o.page.locator("[data-spell-option='6']").click();
+    await o.page.getByRole("button", { name: "Import to client" }).click();
+    await o.page.getByText("Runes imported, but spell import failed").waitFor();
+    await o.page.getByText("LCU PATCH /lol-champ-select/v1/session/my-selection → 500 Internal Server Error").waitFor();
+    expect(named("lcu_set_my_spells")(await calls(o.page)).map((c) => c.args)).toEqual([{ spell1Id: 4, spell2Id: 6 }]);
+    await o.close();
+  }, 120_000);
+
+  it("keeps an opponent role without lists in view with its role control", async () => {
+    const build = realBuild(103, "Ahri");
+    build.matchupsByRole!.jungle = { strongAgainst: [], weakAgainst: [] };
+    const o = await open({ path: "/champion/ahri" });
+    await o.page.evaluate((b) => window.__double!.setHandler("lolalytics_get_champion", () => b), build);
+    await go(o.page, "/champion/yasuo");
+    await panel(o.page);
+    await o.page.getByRole("combobox", { name: "Opponent role" }).click();
+    await o.page.getByRole("option", { name: "Jungle" }).click();
+    await o.page.getByText("No matchup data for these filters.").waitFor();
+    expect(await o.page.getByRole("combobox", { name: "Opponent role" }).count()).toBe(1);
+    await o.close();
+  });
+
+  it("moves through the spell picker with the arrow keys and swaps slots", async () => {
+    const o = await open({ path: "/champion/ahri" });
+    await panel(o.page);
+    await o.page.getByRole("button", { name: /Choose summoner spell 1/ }).click();
+    const dialog = o.page.getByRole("dialog", { name: "Choose summoner spell 1" });
+    await dialog.waitFor();
+    const focused = () => o.page.evaluate(() => document.activeElement?.getAttribute("data-spell-option"));
+    expect(await focused()).toBe("4");
+    const order = await dialog.locator("[data-spell-option]").evaluateAll((bs) => bs.map((b) => b.getAttribute("data-spell-option")));
+    const at = order.indexOf("4");
+    await o.page.keyboard.press("ArrowRight");
+    expect(await focused()).toBe(order[(at + 1) % order.length]);
+    await o.page.keyboard.press("ArrowDown");
+    expect(await focused()).toBe(order[(at + 4) % order.length]);
+    await o.page.keyboard.press("Home");
+    expect(await focused()).toBe(order[0]);
+    await o.page.keyboard.press("ArrowLeft");
+    expect(await focused()).toBe(order[order.length - 1]);
+    // Ignite is the other slot's spell: choosing it swaps the two.
+    await dialog.locator("[data-spell-option='14']").click();
+    await o.page.waitForSelector("[data-spell-pair='14,4']");
+    await o.close();
+  });
+});
+
+describe("the redirect", () => {
+  it("brings the user to champion select and back by replacing the entry, unless they left", async () => {
+    const o = await open({ path: "/tierlist" });
+    await snapshot(o.page, inSelect());
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/champ-select");
+    await snapshot(o.page, idleSnapshot);
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/tierlist");
+    // The entry of /champ-select was replaced: going back passes the earlier /tierlist, then /.
+    await o.page.evaluate(() => window.__qmTest!.navigate(-1 as never));
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/tierlist");
+    await o.page.evaluate(() => window.__qmTest!.navigate(-1 as never));
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/");
+
+    await snapshot(o.page, inSelect());
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/champ-select");
+    await go(o.page, "/settings");
+    await snapshot(o.page, { ...inSelect(), phase: "InProgress" });
+    await snapshot(o.page, idleSnapshot);
+    await o.page.waitForTimeout(300);
+    expect(await path(o.page)).toBe("/settings");
+    await o.close();
+  });
+});
+
+describe("the champion-select page", () => {
+  it("shows the build while hovering only under showHoverBuild, and always once locked in", async () => {
+    const o = await open({ double: { snapshot: inSelect() } });
+    await o.page.waitForSelector("[data-champion-preview='103']");
+    await o.page.getByText("Lock in to see the full build.").waitFor();
+    expect(await o.page.locator("[data-build-section]").count()).toBe(0);
+    // The hovered champion is imported while its build is hidden.
+    await waitForCalls(o.page, (c) => named("lcu_apply_rune_page")(c).length === 1);
+    await snapshot(o.page, inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false }));
+    await o.page.waitForSelector("[data-build-section] [data-build-panel]");
+    expect(await o.page.getByText("Locked in").count()).toBeGreaterThan(0);
+    await o.close();
+
+    const shown = await open({ double: { snapshot: inSelect(), files: { "settings.json": { champSelect: { showHoverBuild: true } } } } });
+    await shown.page.waitForSelector("[data-build-section] [data-build-panel]");
+    expect(await shown.page.getByText("Hovering").count()).toBeGreaterThan(0);
+    await shown.close();
+  });
+
+  it("drops the lane choice when the draft's scope changes", async () => {
+    const o = await open({ double: { snapshot: inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false }) } });
+    await o.page.waitForSelector("[data-build-section]");
+    expect(await pressedLane(o.page)).toBe("middle");
+    await o.page.click("[data-lane-toggle] [data-lane=jungle]");
+    await waitForCalls(o.page, (c) => named("lolalytics_get_champion")(c).some((x) => x.args.lane === "jungle"));
+    expect(await pressedLane(o.page)).toBe("jungle");
+    await snapshot(o.page, inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false, localCellId: 3 }));
+    await o.page.waitForFunction(() => document.querySelector("[data-lane-toggle] [aria-pressed=true]")?.getAttribute("data-lane") === "middle");
+    await o.close();
+  });
+
+  it("in manual mode imports only what is not done: spells after 'Choose spells'", async () => {
+    const o = await open({
+      double: {
+        snapshot: inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false, spell1Id: 6, spell2Id: 7 }),
+        files: { "settings.json": { autoImport: { enabled: false, tier: "emerald_plus", region: "global" } } },
+      },
+    });
+    const badge = o.page.locator("[data-import-badge]");
+    await badge.getByText("Import").waitFor();
+    await badge.click();
+    await o.page.locator("[data-import-badge=warn]").getByText("Choose spells").waitFor();
+    expect(named("lcu_apply_rune_page")(await calls(o.page))).toHaveLength(1);
+    expect(named("lcu_set_my_spells")(await calls(o.page))).toHaveLength(0);
+    // Choose a pair here: the click sends the spells only.
+    await o.page.getByRole("button", { name: /Choose summoner spell 2/ }).click();
+    await o.page.locator("[data-spell-option='4']").click();
+    const before = (await calls(o.page)).length;
+    await badge.click();
+    await waitForCalls(o.page, (c) => named("lcu_set_my_spells")(c).length === 1);
+    await o.page.locator("[data-import-badge=ok]").waitFor();
+    const writes = new Set(["lcu_apply_rune_page", "lcu_set_my_spells"]);
+    const after = (await calls(o.page)).slice(before).map((c) => c.cmd).filter((c) => writes.has(c));
+    expect(after).toEqual(["lcu_set_my_spells"]);
+    await o.close();
+  });
+
+  it("reports 'Couldn't connect to server' as the client gone", async () => {
+    const o = await open({
+      analytics: true,
+      double: { snapshot: locked(), failures: { lcu_apply_rune_page: "Couldn't connect to server" } },
+    });
+    await o.page.locator("[data-import-badge=error]").waitFor();
+    const failed = await relay.waitForEvents((e) => e.some((x) => x.event === "auto_import.failed"));
+    expect(failed.find((e) => e.event === "auto_import.failed")!.properties).toMatchObject({ target: "runes", reason: "lcu_disconnected", championId: 103 });
+    await o.close();
+  }, 150_000);
+
+  it("drops a write in flight when champion select ends: 'Not imported', and no event", async () => {
+    const w = await open({ analytics: true, double: { snapshot: locked({ spell1Id: 6, spell2Id: 7 }), latency: { lcu_apply_rune_page: 1500 } } });
+    await waitForCalls(w.page, (c) => named("lcu_apply_rune_page")(c).length === 1);
+    await snapshot(w.page, { ...locked({ spell1Id: 6, spell2Id: 7 }), phase: "GameStart" });
+    await w.page.getByText("Not imported").waitFor();
+    await w.page.waitForTimeout(2500);
+    expect(await w.page.getByText("Not imported").count()).toBe(1);
+    const sent = (await relay.events()).map((e) => e.event);
+    expect(sent.filter((e) => e.startsWith("auto_import."))).toEqual([]);
+    await w.close();
+  }, 150_000);
+});
+
+describe("screens at real size", () => {
+  it("draws the champion page and the champion-select page", async () => {
+    const dir = resolve(import.meta.dirname, "../../build/screens");
+    mkdirSync(dir, { recursive: true });
+    const o = await open({ viewport: { width: 1080, height: 1900 }, path: "/champion/ahri" });
+    await panel(o.page);
+    await o.page.waitForTimeout(800);
+    await o.page.screenshot({ path: `${dir}/champion-page.png` });
+    await snapshot(o.page, inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false }));
+    await o.page.waitForSelector("[data-build-section] [data-build-panel]");
+    await o.page.waitForTimeout(1500);
+    await o.page.screenshot({ path: `${dir}/champ-select-page.png` });
+    await o.close();
+  });
+});
