@@ -237,7 +237,8 @@ describe("the draft unfolding", () => {
     await retry.waitFor({ timeout: 15_000 });
     await p.page.clock.install();
     await retry.click();
-    expect(await retry.getAttribute("aria-busy")).toBe("true");
+    // Drawn after the click; the 300 ms then run on the fake clock only.
+    await expect.poll(() => retry.getAttribute("aria-busy")).toBe("true");
     await p.page.clock.runFor(250);
     expect(await retry.getAttribute("aria-busy")).toBe("true");
     expect(await p.page.getByText("No item data for these enemy picks and filters yet.").count()).toBe(1);
