@@ -230,20 +230,26 @@ describe("the draft unfolding", () => {
     await p.close();
   });
 
-  it("the retry holds its feedback for at least 300 ms", async () => {
+  it("the retry holds its pending state for at least 300 ms and then shows no placeholder", async () => {
     const p = await open({ failures: { lolalytics_get_opponent_build: "Quillmere API /champion/ahri/vs/syndra/build → 500: oops" } });
     await p.push(snap("lock-in"));
     const retry = p.page.getByRole("button", { name: "Retry item builds" });
     await retry.waitFor({ timeout: 15_000 });
-    await p.page.clock.install();
+    // The page notes when the button turns busy and back, on its own clock.
+    await p.page.evaluate(() => {
+      const w = window as unknown as { __busy: number[] };
+      w.__busy = [];
+      new MutationObserver(() => {
+        const busy = document.querySelector('[aria-label="Retry item builds"][aria-busy="true"]') !== null;
+        if (busy !== (w.__busy.length % 2 === 1)) w.__busy.push(performance.now());
+      }).observe(document.body, { subtree: true, attributes: true, childList: true });
+    });
     await retry.click();
-    // Drawn after the click; the 300 ms then run on the fake clock only.
-    await expect.poll(() => retry.getAttribute("aria-busy")).toBe("true");
-    await p.page.clock.runFor(250);
-    expect(await retry.getAttribute("aria-busy")).toBe("true");
+    await p.page.waitForFunction(() => (window as unknown as { __busy: number[] }).__busy.length >= 2);
+    const [on, off] = await p.page.evaluate(() => (window as unknown as { __busy: number[] }).__busy);
+    // At least 300 ms pending (a frame of slack for the observer's own timing).
+    expect(off - on).toBeGreaterThanOrEqual(300 - 20);
     expect(await p.page.getByText("No item data for these enemy picks and filters yet.").count()).toBe(1);
-    await p.page.clock.runFor(100);
-    await p.page.waitForFunction(() => !document.querySelector('[aria-label="Retry item builds"][aria-busy="true"]'));
     expect(await p.page.getByRole("status", { name: "Loading item suggestions" }).count()).toBe(0);
     await p.close();
   });
