@@ -49,6 +49,10 @@ class StatsRelay(Peer):
     def add_arguments(cls, parser):
         parser.add_argument("--stats-relay-key", default=DEFAULT_KEY, metavar="KEY",
                             help="the X-API-Key the statistics relay accepts")
+        parser.add_argument("--stats-relay-fixtures", metavar="DIR",
+                            help="a folder whose documents replace the built-in ones (champions, tierlist, ...) and "
+                                 "whose champion/, synergy/ and opponent_build/ hold documents of single champions "
+                                 "({slug}.json, {slug}-vs-{opponent}.json); e.g. stats_relay_fixtures/draft")
 
     def __init__(self, args, tmpdir):
         super().__init__(args, tmpdir)
@@ -57,11 +61,32 @@ class StatsRelay(Peer):
         self.champions = _load("champions")
         self.by_slug = {c["slug"]: c for c in self.champions}
         self.docs = {n: _load(n) for n in ("tierlist", "champion", "build", "counters", "opponent_build", "synergy")}
+        self.overlay = getattr(args, "stats_relay_fixtures", None)
+        if self.overlay:
+            for n in list(self.docs) + ["champions"]:
+                path = os.path.join(self.overlay, n + ".json")
+                if os.path.isfile(path):
+                    with open(path, encoding="utf-8") as f:
+                        doc = json.load(f)
+                    if n == "champions":
+                        self.champions = doc
+                        self.by_slug = {c["slug"]: c for c in doc}
+                    else:
+                        self.docs[n] = doc
 
     def authority(self, default):
         return CountingAuthority(default, self)
 
     # ---- helpers ----
+
+    def _doc(self, kind, name):
+        """The overlay's document of one champion (or pairing) when it has one, else the kind's own."""
+        if self.overlay:
+            path = os.path.join(self.overlay, kind, name + ".json")
+            if os.path.isfile(path):
+                with open(path, encoding="utf-8") as f:
+                    return json.load(f)
+        return copy.deepcopy(self.docs[kind])
 
     def _key_problem(self, request):
         keys = [v for n, v in request.headers if n.lower() == "x-api-key"]
@@ -122,13 +147,13 @@ class StatsRelay(Peer):
             return _text(404, "no such champion")
         rest = parts[1:]
         if rest == []:
-            doc = self._echo(copy.deepcopy(self.docs["champion"]), request, champion, ("queue", "tier", "region", "lane"))
+            doc = self._echo(self._doc("champion", champion["slug"]), request, champion, ("queue", "tier", "region", "lane"))
             return Response.json(doc)
         if rest in (["build"], ["counters"]):
             return Response.json(self._echo(copy.deepcopy(self.docs[rest[0]]), request, champion))
         if rest == ["synergy"]:
             return self._with_all(request, ("tier", "region", "lane", "patch"),
-                                  lambda: self._echo(copy.deepcopy(self.docs["synergy"]), request, champion,
+                                  lambda: self._echo(self._doc("synergy", champion["slug"]), request, champion,
                                                      ("tier", "region", "lane", "patch")))
         if len(rest) == 3 and rest[0] == "vs" and rest[2] == "build":
             opponent = self.by_slug.get(rest[1])
@@ -136,7 +161,7 @@ class StatsRelay(Peer):
                 return _text(404, "no such champion")
 
             def build():
-                doc = self._echo(copy.deepcopy(self.docs["opponent_build"]), request, champion,
+                doc = self._echo(self._doc("opponent_build", "%s-vs-%s" % (champion["slug"], opponent["slug"])), request, champion,
                                  ("tier", "region", "lane", "patch"))
                 doc["opponent"] = {"id": opponent["id"]}
                 doc["opponentLane"] = request.params()["vslane"]

@@ -9,6 +9,7 @@ import type { ApplyRunePageResult, ChampSelectSnapshot } from "../types";
 import * as fx from "./fixtures";
 import { updateAnswers } from "./updateFixtures";
 import { matchWindow } from "./profileFixtures";
+import { fullDraftAnswers } from "./draftWorld";
 
 export type Json = null | boolean | number | string | Json[] | { [key: string]: Json };
 
@@ -52,6 +53,8 @@ export interface DoubleOptions {
   snapshot?: object;
   /** The store's quiet period before a write. */
   autoSaveMs?: number;
+  /** "full-draft": the statistics and match commands answer a whole ranked draft from each request (draftWorld.ts). */
+  world?: "full-draft";
 }
 
 export const NOT_CONNECTED = fx.failureTexts.lcuNotConnected;
@@ -143,6 +146,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
       return match;
     },
     api_get_matches_by_puuid: (args) => matchWindow(args),
+    ...(options.world === "full-draft" ? fullDraftAnswers : {}),
   };
   const handlers: Record<string, PluginHandler | undefined> = {
     ...(commands as unknown as Record<string, PluginHandler>),

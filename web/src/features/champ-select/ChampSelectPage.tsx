@@ -1,19 +1,16 @@
 // The champion-select screen: the bans, the player's champion, the draft
 // analysis while a draft is on, and the build with its automatic import.
 //
-// Places left for the draft analysis (features/draft wires them):
-// - `bansStrip`: layout item 1, inside the MotionContainer at the top; it
-//   gets the snapshot's three ban lists.
-// - `draftShown`: layout item 3's condition. While it holds, the place keyed
-//   on `position` (the position in use) is where the draft section goes; it
-//   is given `renderBuildSection` and places the build section last.
-// - `renderBuildSection(enemyBuild?)`: the build section, with the
+// The draft analysis (features/draft):
+// - the bans strip at the top, inside the MotionContainer;
+// - while `draftShown`, the draft section, built afresh for every position
+//   in use; it places `renderBuildSection(enemyBuild?)` last, with the
 //   recommended-items view as the item card's "Vs enemy team" content.
 // - The scroll after lock-in waits while `useIsFetching` counts queries
 //   under ["opponent-build", current champion].
 import { useIsFetching, useQuery } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
-import { Fragment, useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { errorMessage } from "../../bridge";
 import { EmptyState } from "../../components/EmptyState";
 import { LaneToggle, RankSelect, RegionSelect } from "../../components/filters";
@@ -24,6 +21,7 @@ import { toStatsLane, type LaneId, type RankId, type RegionId } from "../../lib/
 import { currentChampionId, isInChampSelect, isInMatch, snapshotBuildMode, snapshotPosition, useChampSelect } from "../../state";
 import { autoImport, champSelect as champSelectSettings } from "../../stores/settings";
 import { ChampionBuildPanel, championBuildQuery, CustomSetupBadge, SaveSetupToggle, useBuildSelection } from "../champion";
+import { BansStrip, DraftAnalysisSection } from "../draft";
 import { ImportStatusBadge, useAutoImport } from "../import";
 import { ChampionPreview, type PickStatus } from "./ChampionPreview";
 import { smoothScrollIntoView } from "./smoothScroll";
@@ -78,8 +76,9 @@ export function ChampSelectPage() {
     spellPreference: selection.spellImportPreference,
   });
 
-  // Item 1 (draft analysis): the bans strip goes here.
-  const bansStrip: ReactNode = null;
+  const bansStrip: ReactNode = (
+    <BansStrip bannedChampionIds={snapshot.bannedChampionIds} myTeamBans={snapshot.myTeamBans} theirTeamBans={snapshot.theirTeamBans} />
+  );
 
   // Item 3 (draft analysis): shown in a ranked draft of the classic mode.
   const draftShown = inChampSelect && buildMode === "ranked" && (snapshot.gameMode === "" || snapshot.gameMode === "CLASSIC");
@@ -186,7 +185,19 @@ export function ChampSelectPage() {
         retryScope={retryScope}
         refetch={() => query.refetch()}
       />
-      {draftShown ? <Fragment key={position}>{renderBuildSection()}</Fragment> : renderBuildSection()}
+      {draftShown ? (
+        <DraftAnalysisSection
+          key={position}
+          snapshot={snapshot}
+          position={position}
+          tier={current.tier}
+          region={current.region}
+          renderBuild={renderBuildSection}
+          onPositionChange={(lane) => setLaneChoice({ scope, lane })}
+        />
+      ) : (
+        renderBuildSection()
+      )}
     </section>
   );
 }
