@@ -33,8 +33,9 @@ set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VENDOR Varnel)
 set(CPACK_PACKAGE_CONTACT Varnel)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "A super light weight League of Legends companion")
+# Below the summary line; CPack indents each line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "A super light weight League of Legends companion\n It runs beside the League client, follows champion select live, writes\n rune pages and summoner spells into the client, and shows builds,\n matchups, pick suggestions, a tier list and player profiles.")
+  "It runs beside the League client, follows champion select live, writes\nrune pages and summoner spells into the client, and shows builds,\nmatchups, pick suggestions, a tier list and player profiles.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -62,21 +62,21 @@ env -u QUILLMERE_SETTINGS -u WAYLAND_DISPLAY NO_AT_BRIDGE=1 XDG_DATA_HOME="$work
   XDG_CONFIG_HOME="$work/config" quillmere >"$work/stdout" 2>"$work/stderr" &
 app_pid=$!
 
-# Its window: a top-level window of that process whose class is the entry's.
+# Its window: a shown top-level window of that process whose class is the entry's.
 window=""
 for _ in $(seq 600); do
   kill -0 "$app_pid" 2>/dev/null || { cat "$work/stderr" >&2; fail "the program ended at start"; }
   for id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
     if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $app_pid\$" &&
-       xprop -id "$id" WM_CLASS 2>/dev/null | grep -q "\"$wm_class\"\$"; then
+       xprop -id "$id" WM_CLASS 2>/dev/null | grep -q "\"$wm_class\"\$" &&
+       xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
       window=$id
       break 2
     fi
   done
   sleep 0.1
 done
-[ -n "$window" ] || fail "no window of class $wm_class: $(xwininfo -root -children | head -20)"
-xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the window is not shown"
+[ -n "$window" ] || fail "no shown window of class $wm_class: $(xwininfo -root -children | head -20)"
 # The page's first call opens its settings store, which makes the data folder.
 for _ in $(seq 600); do
   [ -d "$work/data/com.varnel.quillmere" ] && break
