@@ -34,6 +34,8 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 PEERS = ("lcu", "stats_relay", "riot_relay", "ddragon", "cdragon", "riot_docs")
 # One key for both relays, as the program has one `relay_api_key` (a test value).
 RELAY_KEY = "de30" * 16
+# The program's data folder under XDG_DATA_HOME (config/app.json "identifier").
+APP_ID = "com.varnel.quillmere"
 STEP_KEYS = ("name", "after_ms", "client", "lcu", "rules", "clear_rules", "wait_for_events")
 SESSION_KEYS = ("about", "client", "client_running", "riot_world", "loop", "steps")
 
@@ -206,14 +208,22 @@ def run_window(args, session, peers, run_dir, settings_path):
         peers.client("exit")
     window = subprocess.Popen([args.program], env=env, stdin=subprocess.DEVNULL)
     log("window %d started with the data folder %s" % (window.pid, env["XDG_DATA_HOME"]))
-    player = Player(peers, session)
-    player.thread.start()
 
     def end(signum, frame):
         if window.poll() is None:
             window.send_signal(signal.SIGTERM)
     signal.signal(signal.SIGTERM, end)
     signal.signal(signal.SIGINT, end)
+    # The session begins once the page runs (its first call opens its
+    # settings store, which makes the program's data folder): on a slow
+    # machine the first steps would otherwise play to a window still starting.
+    app_data = os.path.join(env["XDG_DATA_HOME"], APP_ID)
+    deadline = time.monotonic() + 60
+    while not os.path.isdir(app_data) and window.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.05)
+    player = Player(peers, session)
+    player.thread.start()
+
     code = window.wait()
     player.stopped.set()
     player.thread.join(10)
