@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build test-cpp test-web clean
+.PHONY: run test bench deps build test-cpp test-web clean demo package package-test
 
 deps:
 	./scripts/install-deps
@@ -18,15 +18,35 @@ run: build
 
 # The page's lint (with its folder boundaries) and unit tests first, then the
 # page in headless Chromium on the bridge's double and the simulated analytics
-# relay, then every C++ suite (the window suites start their own X server).
+# relay, then every C++ suite (the window suites start their own X server);
+# last the Debian package, installed and removed again.
 test: build
 	cd web && npx eslint --max-warnings 0 .
 	cd web && npx vitest run
 	cd web && npx vitest run --config vitest.e2e.config.ts
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) package-test
+
+# The whole product on simulated peers (League client, relays, static data):
+# a scripted session plays on a loop until the window is closed. Needs a display.
+demo: build
+	python3 tools/peersim/launch.py tools/peersim/demo/session.json --program $(BUILD)/quillmere --quiet
+
+# quillmere_<version>_amd64.deb from a release build of its own (only the
+# program and its icons are built there).
+RELEASE ?= $(BUILD)-release
+package: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_DEVELOPMENT=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	cmake --build $(RELEASE) -j $(JOBS) --target quillmere qm_icons
+	cd $(RELEASE) && cpack -G DEB
+
+# Installs the package with apt-get, starts the installed program under Xvfb,
+# sees its window, removes the package (needs root or sudo).
+package-test: package
+	tests/package/install_test.sh $(RELEASE)
 
 bench: build
 	./bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(RELEASE)

@@ -1,6 +1,11 @@
 """Measures quillmere against bench/bare_webview: time from process start to
 the page's first call into the program, and the PSS of the program and every
-process it started (web, network), once the page has settled."""
+process it started (web, network), once the page has settled.
+
+`--installed PATH` measures another copy of the program too, e.g. the
+package's /usr/bin/quillmere: a release build writes no first-call trace, so
+its first call is seen by what that call does, the page's settings store
+making the data folder."""
 import os
 import shutil
 import signal
@@ -58,12 +63,18 @@ def measure(argv, extra_env):
                             start_new_session=True)
     try:
         deadline = time.monotonic() + 30
-        while not (os.path.exists(trace) and os.path.getsize(trace) > 0):
-            if time.monotonic() > deadline or proc.poll() is not None:
+        app_data = os.path.join(work, "data", "com.varnel.quillmere")
+        first_call = None
+        while first_call is None:
+            if os.path.exists(trace) and os.path.getsize(trace) > 0:
+                with open(trace) as f:
+                    first_call = int(f.readline().split()[1])
+            elif os.path.isdir(app_data):
+                first_call = time.monotonic_ns()
+            elif time.monotonic() > deadline or proc.poll() is not None:
                 raise RuntimeError(f"{argv[0]} made no first call")
-            time.sleep(0.002)
-        with open(trace) as f:
-            first_call = int(f.readline().split()[1])
+            else:
+                time.sleep(0.002)
         time.sleep(SETTLE_S)
         pss = pss_kib(descendants(proc.pid))
         return (first_call - start) / 1e6, pss
@@ -78,14 +89,24 @@ def measure(argv, extra_env):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    args = sys.argv[1:]
+    installed = None
+    if "--installed" in args:
+        i = args.index("--installed")
+        installed = args[i + 1]
+        del args[i:i + 2]
+    build = args[0] if args else "build"
     programs = {
         "bare": [os.path.join(build, "bench", "bare_webview")],
         "quillmere": [os.path.join(build, "quillmere")],
     }
+    if installed:
+        programs["installed"] = [installed]
     results = {name: [] for name in programs}
     measure(programs["bare"], {})  # warms the disk cache for both
-    measure(programs["quillmere"], {})
+    for name in programs:
+        if name != "bare":
+            measure(programs[name], {})
     for _ in range(RUNS):  # interleaved, so drift hits both alike
         for name, argv in programs.items():
             results[name].append(measure(argv, {}))
@@ -95,6 +116,10 @@ def main():
     print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
     print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB")
     print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x")
+    if installed:
+        it, ip = med["installed"]
+        print(f"  {installed + ':':27s}{it:7.1f} ms   PSS {ip / 1024:7.1f} MiB")
+        print(f"  ratio installed / bare:    start-up {it / bt:.2f}x   PSS {ip / bp:.2f}x")
 
 
 if __name__ == "__main__":

@@ -357,6 +357,8 @@ class Window {
   }
 
   Process& process() { return app_; }
+  // The WebDriver session's address, for calls the helpers here do not make.
+  std::string driver_session_url() const { return base() + "/session/" + session_; }
   const fs::path& data_home() const { return data_home_; }
   fs::path app_data() const { return data_home_ / "com.varnel.quillmere"; }
   const fs::path& dir() const { return dir_; }
