@@ -7,7 +7,7 @@ import { BrandLockup } from "../../components/brand";
 import { RankSelect, RegionSelect } from "../../components/filters";
 import { applyTelemetryConsent, trackEvent } from "../../lib/analytics";
 import { autoImport, autoUpdate, champSelect, pickSuggestions, telemetry } from "../../stores/settings";
-import { checkForUpdates } from "./checkForUpdatesStandIn";
+import { checkForUpdates } from "../update";
 import { SettingRow, ToggleSwitch } from "./controls";
 
 export const DD_VERSION_STALE_MS = 3_600_000;
