@@ -224,16 +224,20 @@ describe("the champion page", () => {
 
 describe("the redirect", () => {
   it("brings the user to champion select and back by replacing the entry, unless they left", async () => {
-    const o = await open({ path: "/tierlist" });
+    const o = await open();
+    // Home hands over to the saved account's profile by replacement: that is the first entry.
+    await o.page.waitForFunction(() => window.__qmTest!.path().startsWith("/summoner-profile/"));
+    const first = await o.page.evaluate(() => window.__qmTest!.path());
+    await go(o.page, "/tierlist");
     await snapshot(o.page, inSelect());
     await o.page.waitForFunction(() => window.__qmTest!.path() === "/champ-select");
     await snapshot(o.page, idleSnapshot);
     await o.page.waitForFunction(() => window.__qmTest!.path() === "/tierlist");
-    // The entry of /champ-select was replaced: going back passes the earlier /tierlist, then /.
+    // The entry of /champ-select was replaced: going back passes the earlier /tierlist, then the first entry.
     await o.page.evaluate(() => window.__qmTest!.navigate(-1 as never));
     await o.page.waitForFunction(() => window.__qmTest!.path() === "/tierlist");
     await o.page.evaluate(() => window.__qmTest!.navigate(-1 as never));
-    await o.page.waitForFunction(() => window.__qmTest!.path() === "/");
+    await o.page.waitForFunction((p) => window.__qmTest!.path() === p, first);
 
     await snapshot(o.page, inSelect());
     await o.page.waitForFunction(() => window.__qmTest!.path() === "/champ-select");

@@ -596,7 +596,7 @@ describe("the keyboard", () => {
     await f.page.mouse.click(4, 17);
 
     const seen: { name: string; x: number; y: number; ring: boolean }[] = [];
-    for (let i = 0; i < 10; i++) {
+    for (let i = 0; i < 11; i++) {
       await f.page.keyboard.press("Tab");
       seen.push(
         await f.page.evaluate(() => {
@@ -608,8 +608,10 @@ describe("the keyboard", () => {
         }),
       );
     }
+    // Entering champion select took the page there: "Back" is open.
     expect(seen.map((s) => s.name)).toEqual([
       "Open Champ Select",
+      "Back",
       "Refresh",
       "Search champion or player...",
       "Clear search",
@@ -620,9 +622,9 @@ describe("the keyboard", () => {
       "Tier List",
       "Settings",
     ]);
-    const inBar = seen.slice(0, 7);
+    const inBar = seen.slice(0, 8);
     expect(inBar.map((s) => s.x)).toEqual([...inBar.map((s) => s.x)].sort((a, b) => a - b));
-    const inNav = seen.slice(7, 10);
+    const inNav = seen.slice(8, 11);
     expect(inNav.every((s) => s.y > inBar[0].y)).toBe(true);
     expect(inNav.map((s) => s.x)).toEqual([...inNav.map((s) => s.x)].sort((a, b) => a - b));
     expect(seen.filter((s) => !s.ring).map((s) => s.name)).toEqual([]);

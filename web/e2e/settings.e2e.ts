@@ -66,9 +66,10 @@ describe("the settings screen", () => {
       ["auto-update", () => toggle(f.page, "Check for updates automatically").click(), { autoUpdate: { enabled: false } }],
       ["telemetry", () => toggle(f.page, "Send anonymous usage and crash reports").click(), { telemetry: { enabled: false } }],
     ];
-    // Analytics keeps its install id in the same file.
+    // Analytics keeps its install id, and the update prompts the last version run, in the same file.
+    const own = new Set(["telemetry.install_id", "app.last_launched_version"]);
     const preferences = (file: Record<string, unknown>) =>
-      JSON.stringify(Object.fromEntries(Object.entries(file).filter(([k]) => k !== "telemetry.install_id").sort()));
+      JSON.stringify(Object.fromEntries(Object.entries(file).filter(([k]) => !own.has(k)).sort()));
     let expected: Record<string, unknown> = { autoImport: { enabled: true, tier: "gold", region: "kr" }, debug: { lcu: true } };
     for (const [name, act, change] of steps) {
       await act();

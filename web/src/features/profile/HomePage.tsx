@@ -4,6 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { invokeWithReport } from "../../bridge";
 import { BrandLockup } from "../../components/brand";
+import { isInMatch, useChampSelect } from "../../state";
 import { useSavedAccounts } from "../../stores/savedAccounts";
 import { profilePath } from "./format";
 
@@ -26,13 +27,17 @@ export function HomePage() {
     );
   }, []);
 
+  // In a match the champion-select redirect owns the navigation: it has
+  // already pushed its screen (not yet drawn), which a replacement here would
+  // throw away. It comes back to "/" when the match ends, and home goes on.
+  const inMatch = isInMatch(useChampSelect());
   const target = currentAccount
     ? profilePath(currentAccount.region.toLowerCase(), currentAccount.gameName, currentAccount.tagLine)
     : null;
   useEffect(() => {
     // Replacing: no entry for "/" stays behind, so "Back" stays off.
-    if (target) void navigate(target, { replace: true });
-  }, [target, navigate]);
+    if (target && !inMatch) void navigate(target, { replace: true });
+  }, [target, inMatch, navigate]);
 
   return (
     <section data-screen="HomePage" className="min-h-[60vh]">
