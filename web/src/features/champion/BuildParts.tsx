@@ -8,6 +8,7 @@ import { OpponentRoleSelect } from "../../components/filters";
 import { ChampionIconView, ItemIconView } from "../../components/icons";
 import { MotionContainer, prefersReducedMotion } from "../../components/motion";
 import { useFitText } from "../../components/useFitText";
+import { championPath } from "../../lib/paths";
 import { laneIcons, tierGradeColors, type OpponentRole } from "../../lib/vocabulary";
 
 type Stats = NonNullable<ChampionBuild["stats"]>;
@@ -183,7 +184,7 @@ export function MatchupList({
             return (
               <Link
                 key={`${m.champion.id}:${m.lane}`}
-                to={`/champion/${encodeURIComponent(m.champion.slug)}/${encodeURIComponent(data.tier)}/${encodeURIComponent(lane)}/${encodeURIComponent(data.region)}`}
+                to={championPath(m.champion.slug, data.tier, lane, data.region)}
                 aria-label={`${m.champion.name} (${lane}): ${name} wins ${pct(m.winRate)} of ${grouped(m.games)} games`}
                 className="flex min-w-0 flex-col items-center gap-0.5 rounded-lg p-1 text-center hover:bg-[var(--glass-bg)]"
                 data-matchup={m.champion.id}

@@ -81,8 +81,4 @@ export function optionAt(options: SearchOptions, index: number): ActiveOption {
   return null;
 }
 
-const segment = encodeURIComponent;
-
-export const championPath = (slug: string) => `/champion/${segment(slug)}`;
-export const profilePath = (region: string, gameName: string, tagLine: string) =>
-  `/summoner-profile/${segment(region)}/${segment(gameName)}/${segment(tagLine)}`;
+export { championPath, profilePath } from "../../lib/paths";

@@ -84,9 +84,9 @@ export function tierColors(tier: string | null | undefined): string {
   return tier && Object.hasOwn(TIER_COLORS, tier) ? TIER_COLORS[tier] : "var(--muted-foreground)";
 }
 
-/** The path of a player's profile; each segment encoded, so "/", "#" and "?" stay inside their segment. */
-export const profilePath = (region: string, gameName: string, tagLine: string) =>
-  `/summoner-profile/${encodeURIComponent(region)}/${encodeURIComponent(gameName)}/${encodeURIComponent(tagLine)}`;
+import { profilePath } from "../../lib/paths";
+
+export { profilePath };
 
 /**
  * Where a participant's link leads, or null when it has no Riot ID (older

@@ -10,6 +10,7 @@ import { LaneToggle, RankSelect, RegionSelect } from "../../components/filters";
 import { ChampionIconView } from "../../components/icons";
 import { RetryButton, useRetryAction } from "../../components/retry";
 import { trackEvent } from "../../lib/analytics";
+import { championPath } from "../../lib/paths";
 import { formatTierGrade, laneIcons, tierGradeColors, toStatsLane, type LaneId, type RankId, type RegionId } from "../../lib/vocabulary";
 import { autoImport } from "../../stores/settings";
 import { grouped, MISSING, percent, SignedDelta, SortableHeader } from "./cells";
@@ -30,7 +31,7 @@ const COLUMNS: { label: string; key: SortKey; laneOnly?: boolean }[] = [
 
 /** The champion page of a row: each segment encoded, so an odd slug cannot reach another route. */
 export const championRowPath = (slug: string, tier: string, lane: string, region: string) =>
-  `/champion/${[slug, tier, lane, region].map(encodeURIComponent).join("/")}`;
+  championPath(slug, tier, lane, region);
 
 export function emptyHint(search: string): string {
   const t = search.trim();
