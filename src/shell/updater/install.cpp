@@ -53,7 +53,12 @@ Status install_program(const fs::path& program, std::string_view bytes, const In
   if (::stat(program.c_str(), &old) != 0) return failed(errno);
   const fs::path folder = program.parent_path().empty() ? fs::path(".") : program.parent_path();
 
-  std::string tmpl = (folder / ("." + program.filename().string() + ".update-XXXXXX")).string();
+  // Built by appending: GCC 12 at -O3 takes `"." + std::string&&` for an
+  // overlapping copy and stops the release build on its warning.
+  std::string name = ".";
+  name += program.filename().string();
+  name += ".update-XXXXXX";
+  std::string tmpl = (folder / name).string();
   int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return failed(errno);
   stage(InstallStage::temp_created);
