@@ -124,8 +124,9 @@ TEST(Watcher, FollowsTheClientThroughItsLife) {
 
   // Gone, then back with the token of the restart.
   peer.call({{"action", "exit"}});
+  // The credentials go first and the task right after, on the same pass.
   ASSERT_TRUE(eventually([&] { return !lcu->is_connected(); }));
-  EXPECT_FALSE(ws->has_task());
+  EXPECT_TRUE(eventually([&] { return !ws->has_task(); }));
   peer.call({{"action", "start"}});
   const auto third = peer.credentials();
   ASSERT_TRUE(eventually([&] { return lcu->credentials() == third; }));
