@@ -269,6 +269,25 @@ describe("the champion-select page", () => {
     await shown.close();
   });
 
+  // The animated scroll used to stop itself: its own disarming ran the
+  // effect's clean-up, which stopped the animation it had just started.
+  it.each(["no-preference", "reduce"] as const)("scrolls to the build once locked in (motion: %s)", async (reducedMotion) => {
+    const o = await open({ reducedMotion, double: { snapshot: inSelect() } });
+    await o.page.waitForSelector("[data-champion-preview='103']");
+    await snapshot(o.page, locked());
+    await o.page.waitForSelector("[data-build-section] [data-build-panel]");
+    await o.page.waitForFunction(
+      () => {
+        const r = document.querySelector("[data-scroll-root]")!;
+        const top = document.querySelector("[data-build-section]")!.getBoundingClientRect().top - r.getBoundingClientRect().top;
+        return r.scrollTop > 0 && top >= 0 && top < r.clientHeight / 2;
+      },
+      undefined,
+      { timeout: 45_000 },
+    );
+    await o.close();
+  });
+
   it("drops the lane choice when the draft's scope changes", async () => {
     const o = await open({ double: { snapshot: inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false }) } });
     await o.page.waitForSelector("[data-build-section]");

@@ -150,21 +150,28 @@ export function ChampSelectPage() {
   if (arming.locked !== snapshot.pickLockedIn) setArming({ locked: snapshot.pickLockedIn, armed: snapshot.pickLockedIn });
   const armed = arming.locked === snapshot.pickLockedIn ? arming.armed : snapshot.pickLockedIn;
   const setArmed = (value: boolean) => setArming((a) => ({ ...a, armed: value }));
+  // The animation is stopped by a change of the lock flag, the build-shown
+  // flag or the readiness, and by leaving the page; not by the disarming
+  // that starts it.
+  const scrolling = useRef<(() => void) | null>(null);
+  useEffect(
+    () => () => {
+      scrolling.current?.();
+      scrolling.current = null;
+    },
+    [snapshot.pickLockedIn, buildShown, ready],
+  );
   useEffect(() => {
     if (!armed || !ready) return;
     const reduced = prefersReducedMotion();
-    let stop: (() => void) | null = null;
     const timer = setTimeout(
       () => {
         setArmed(false);
-        if (section.current) stop = smoothScrollIntoView(section.current, reduced);
+        if (section.current) scrolling.current = smoothScrollIntoView(section.current, reduced);
       },
       reduced ? 0 : SCROLL_DELAY_MS,
     );
-    return () => {
-      clearTimeout(timer);
-      stop?.();
-    };
+    return () => clearTimeout(timer);
   }, [armed, ready, snapshot.pickLockedIn, buildShown]);
 
   const retryScope = `${championId}:${buildMode}:${position}:${current.tier}:${current.region}`;
