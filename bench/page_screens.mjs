@@ -7,8 +7,13 @@
 //     one search keystroke;
 //   - the page's memory (JS heap after collection, DOM nodes) with a profile
 //     scrolled through 5 pages;
-//   - bundle growth (JS, CSS) against a base revision.
-// Usage: bench/page_screens.mjs [--runs N] [--base REV|none]
+//   - the champion-select page's first draw with the real 15.12.1 catalogues
+//     and full matchup lists (buildsData.ts of the browser tests): from the
+//     snapshot of a locked-in pick to the build, its matchups and the import
+//     badge drawn, against the base revision's route frame reached by
+//     navigation (run with --base 9e631a2, before the screens);
+//   - bundle growth (JS, CSS, every file) against a base revision.
+// Usage: bench/page_screens.mjs [--runs N] [--base REV|none] [--only champ-select]
 // (run from anywhere; it uses web/node_modules and /usr/bin/chromium).
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from "node:fs";
@@ -32,6 +37,7 @@ const option = (name, fallback) => {
 };
 const RUNS = Number(option("--runs", "9"));
 const BASE = option("--base", "main");
+const ONLY = option("--only", "");
 
 const { build } = await load("vite");
 const playwright = await load("playwright-core");
@@ -76,16 +82,83 @@ await build({
 });
 const doubleScript = readFileSync(join(work, "double", "double.js"), "utf8");
 
+// The champion-select page's data at real size, bundled for node.
+const dataEntry = join(work, "champ-select-data.ts");
+writeFileSync(
+  dataEntry,
+  `export * from ${JSON.stringify(join(web, "e2e/buildsData.ts"))};\nexport { champSelectSnapshot } from ${JSON.stringify(join(web, "src/bridge/double/fixtures.ts"))};\n`,
+);
+// (buildsData.ts finds the samples from its own folder.)
+execFileSync(join(web, "node_modules/.bin/esbuild"), [
+  dataEntry,
+  "--bundle",
+  "--platform=node",
+  "--format=esm",
+  "--log-level=warning",
+  `--define:import.meta.dirname=${JSON.stringify(join(web, "e2e"))}`,
+  `--outfile=${join(work, "champ-select-data.mjs")}`,
+]);
+const D = await import(pathToFileURL(join(work, "champ-select-data.mjs")).href);
+const champSelectOptions = {
+  connected: true,
+  values: {
+    lolalytics_list_champions: D.champions,
+    dd_get_rune_trees: D.runeTrees,
+    dd_get_runes: D.runes,
+    dd_get_summoner_spells: D.summonerSpells,
+    dd_get_items: D.items,
+  },
+};
+// The relay's answer echoes the query, as in the browser tests.
+const champSelectHandlers = `window.__double.setHandler("lolalytics_get_champion", (a) => ({ ...${JSON.stringify(D.realBuild(103, "Ahri"))}, queue: a.queue ?? "ranked", tier: a.tier, region: a.region, lane: a.lane ?? "middle" }));`;
+const lockedIn = { ...D.champSelectSnapshot, championId: 103, pickLockedIn: true, canHoverChampion: false };
+
+// The base revision: its shipped page for the bundle figures, and its page
+// in the tests' mode with its own double for the route frame's draw.
+let baseShipped = null;
+let basePage = null;
+let baseDoubleScript = null;
+if (BASE !== "none") {
+  const baseTree = join(work, "base");
+  execFileSync("git", ["-C", repo, "worktree", "add", "--detach", "-q", baseTree, BASE]);
+  try {
+    symlinkSync(join(web, "node_modules"), join(baseTree, "web", "node_modules"));
+    baseShipped = join(work, "base-dist");
+    await build({ root: join(baseTree, "web"), mode: "production", logLevel: "error", build: { outDir: baseShipped, emptyOutDir: true, chunkSizeWarningLimit: 4096 } });
+    basePage = join(work, "base-page");
+    await build({ root: join(baseTree, "web"), mode: "e2e", logLevel: "error", build: { outDir: basePage, emptyOutDir: true, chunkSizeWarningLimit: 4096 } });
+    await build({
+      root: join(baseTree, "web"),
+      configFile: false,
+      logLevel: "error",
+      build: {
+        outDir: join(work, "base-double"),
+        emptyOutDir: true,
+        minify: false,
+        chunkSizeWarningLimit: 4096,
+        lib: { entry: join(baseTree, "web/src/bridge/double/browser.ts"), formats: ["iife"], name: "QuillmereBaseDouble", fileName: () => "double.js" },
+      },
+    });
+    baseDoubleScript = readFileSync(join(work, "base-double", "double.js"), "utf8");
+  } finally {
+    execFileSync("git", ["-C", repo, "worktree", "remove", "--force", baseTree]);
+  }
+}
+
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".svg": "image/svg+xml", ".woff2": "font/woff2" };
-const server = createServer((req, res) => {
-  const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
-  let file = join(page, path);
-  if (!file.startsWith(page) || !existsSync(file) || statSync(file).isDirectory()) file = join(page, "index.html");
-  res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
-  res.end(readFileSync(file));
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const url = `http://127.0.0.1:${server.address().port}/`;
+async function serve(root) {
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
+    let file = join(root, path);
+    if (!file.startsWith(root) || !existsSync(file) || statSync(file).isDirectory()) file = join(root, "index.html");
+    res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" });
+    res.end(readFileSync(file));
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+const { server, url } = await serve(page);
+const baseServed = basePage ? await serve(basePage) : null;
 
 const browser = await chromium.launch({
   executablePath: "/usr/bin/chromium",
@@ -93,11 +166,11 @@ const browser = await chromium.launch({
   args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
 });
 
-async function open() {
+async function open({ at = url, script = doubleScript, options = {}, after = "" } = {}) {
   const context = await browser.newContext({ viewport: { width: 1080, height: 720 } });
-  await context.addInitScript({ content: `window.__QM_DOUBLE_OPTIONS__ = {};\n${doubleScript}` });
+  await context.addInitScript({ content: `window.__QM_DOUBLE_OPTIONS__ = ${JSON.stringify(options)};\n${script}\n${after}` });
   const p = await context.newPage();
-  await p.goto(url);
+  await p.goto(at);
   await p.waitForFunction(() => window.__qmTest?.canNavigate());
   await p.waitForFunction(() => !document.querySelector("[data-splash]"), undefined, { timeout: 15_000 });
   return { context, page: p };
@@ -137,7 +210,7 @@ const tierFirst = [];
 const sortClick = [];
 const keystroke = [];
 let memory = null;
-for (let run = 0; run < RUNS + 1; run++) {
+for (let run = 0; run < (ONLY ? 0 : RUNS + 1); run++) {
   const { context, page: p } = await open();
   const first = await timed(p, `window.__qmTest.navigate(${JSON.stringify(PROFILE)})`, cardsAtLeast, 10);
   // "All": 50 games, five pages.
@@ -178,46 +251,70 @@ for (let run = 0; run < RUNS + 1; run++) {
   }
   await context.close();
 }
+// The champion-select page: from the snapshot of a locked-in Ahri on home
+// (the redirect takes the page there) to the build panel, its matchups and
+// the import badge drawn; the base's route frame from its navigation to the
+// frame drawn. Interleaved, so drift hits both alike.
+const champSelectFirst = [];
+const frameFirst = [];
+const champSelectDrawn =
+  "return !!document.querySelector('[data-build-panel]') && document.querySelectorAll('[data-matchup-list] [data-matchup]').length >= 10 && !!document.querySelector('[data-import-badge]')";
+for (let run = 0; run < RUNS + 1; run++) {
+  const { context, page: p } = await open({ options: champSelectOptions, after: champSelectHandlers });
+  const t = await timed(p, "window.__double.setSnapshot(a)", champSelectDrawn, lockedIn);
+  await context.close();
+  let f = null;
+  if (baseServed) {
+    const b = await open({ at: baseServed.url, script: baseDoubleScript });
+    f = await timed(b.page, "window.__qmTest.navigate('/champ-select')", "return !!document.querySelector('[data-screen=ChampSelectPage]')");
+    await b.context.close();
+  }
+  if (run > 0) {
+    champSelectFirst.push(t);
+    if (f !== null) frameFirst.push(f);
+  }
+}
 await browser.close();
 server.close();
+baseServed?.server.close();
 
 function sizes(dir) {
-  const out = { js: 0, css: 0, jsGz: 0, cssGz: 0 };
+  const out = { js: 0, css: 0, jsGz: 0, cssGz: 0, all: 0, allGz: 0 };
   const walk = (d) => {
     for (const e of readdirSync(d, { withFileTypes: true })) {
       const p = join(d, e.name);
       if (e.isDirectory()) walk(p);
       else {
         const bytes = readFileSync(p);
-        if (e.name.endsWith(".js")) (out.js += bytes.length), (out.jsGz += gzipSync(bytes).length);
-        else if (e.name.endsWith(".css")) (out.css += bytes.length), (out.cssGz += gzipSync(bytes).length);
+        const gz = gzipSync(bytes).length;
+        (out.all += bytes.length), (out.allGz += gz);
+        if (e.name.endsWith(".js")) (out.js += bytes.length), (out.jsGz += gz);
+        else if (e.name.endsWith(".css")) (out.css += bytes.length), (out.cssGz += gz);
       }
     }
   };
   walk(dir);
   return out;
 }
-let base = null;
-if (BASE !== "none") {
-  const baseTree = join(work, "base");
-  execFileSync("git", ["-C", repo, "worktree", "add", "--detach", "-q", baseTree, BASE]);
-  try {
-    symlinkSync(join(web, "node_modules"), join(baseTree, "web", "node_modules"));
-    await build({ root: join(baseTree, "web"), mode: "production", logLevel: "error", build: { outDir: join(work, "base-dist"), emptyOutDir: true, chunkSizeWarningLimit: 4096 } });
-    base = sizes(join(work, "base-dist"));
-  } finally {
-    execFileSync("git", ["-C", repo, "worktree", "remove", "--force", baseTree]);
-  }
-}
+const base = baseShipped ? sizes(baseShipped) : null;
 const now = sizes(shipped);
 const kib = (b) => `${(b / 1024).toFixed(1)} KiB`;
 const growth = (a, b) => `${kib(b)} (was ${kib(a)}, ${b >= a ? "+" : ""}${kib(b - a)})`;
 
-console.log(`profile, first draw of 10 real matches, median of ${RUNS}: ${ms(median(profileFirst))}`);
-console.log(`profile, each further page (pages 2 to 5), medians: ${[0, 1, 2, 3].map((i) => ms(median(furtherPages.map((p) => p[i])))).join(", ")}`);
-console.log(`tier list of 850 rows, median of ${RUNS}: first draw ${ms(median(tierFirst))}, sort click ${ms(median(sortClick))}, search keystroke ${ms(median(keystroke))}`);
-console.log(`profile scrolled through 5 pages (50 cards): JS heap ${kib(memory.heap)} after collection, ${memory.nodes} elements`);
+const spread = (xs) => `${ms(Math.min(...xs))} to ${ms(Math.max(...xs))}`;
+if (!ONLY) {
+  console.log(`profile, first draw of 10 real matches, median of ${RUNS}: ${ms(median(profileFirst))}`);
+  console.log(`profile, each further page (pages 2 to 5), medians: ${[0, 1, 2, 3].map((i) => ms(median(furtherPages.map((p) => p[i])))).join(", ")}`);
+  console.log(`tier list of 850 rows, median of ${RUNS}: first draw ${ms(median(tierFirst))}, sort click ${ms(median(sortClick))}, search keystroke ${ms(median(keystroke))}`);
+  console.log(`profile scrolled through 5 pages (50 cards): JS heap ${kib(memory.heap)} after collection, ${memory.nodes} elements`);
+}
+console.log(`champion select, locked-in snapshot to build, matchups and badge drawn, median of ${RUNS}: ${ms(median(champSelectFirst))} (${spread(champSelectFirst)})`);
+if (frameFirst.length) {
+  const m = median(frameFirst);
+  console.log(`  ${BASE}'s empty route frame, navigation to drawn, median of ${RUNS}: ${ms(m)} (${spread(frameFirst)}); ratio ${(median(champSelectFirst) / m).toFixed(1)}x`);
+}
 if (base) {
   console.log(`bundle against ${BASE}: JS ${growth(base.js, now.js)}, gzip ${growth(base.jsGz, now.jsGz)}`);
   console.log(`                 CSS ${growth(base.css, now.css)}, gzip ${growth(base.cssGz, now.cssGz)}`);
+  console.log(`                 every file ${growth(base.all, now.all)}, gzip ${growth(base.allGz, now.allGz)}`);
 }
