@@ -324,10 +324,18 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
   }
   ASSERT_NE(second, 0) << w.stderr_text();
   EXPECT_NE(second, w.process().pid());
-  EXPECT_EQ(::kill(second, 0), 0);
+  // The new process is no child of ours: once it ends, whoever it was handed
+  // to reaps it, and a PID namespace's first process (ctest under unshare)
+  // never does, so an ended one may stay a zombie there.
+  auto running = [](pid_t pid) {
+    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+  };
+  EXPECT_TRUE(running(second));
   ::kill(second, SIGTERM);
-  for (int i = 0; i < 100 && ::kill(second, 0) == 0; ++i) std::this_thread::sleep_for(100ms);
-  EXPECT_NE(::kill(second, 0), 0);
+  for (int i = 0; i < 100 && running(second); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(running(second));
   std::error_code ec;
   fs::remove_all(installed.parent_path(), ec);
 }
