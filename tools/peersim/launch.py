@@ -83,7 +83,8 @@ class Peers:
     """peersim as a child: its stdin is our pipe, so it ends when we do, however we end."""
 
     def __init__(self, session, run_dir, quiet):
-        argv = [sys.executable, os.path.join(HERE, "peersim.py"), "--lcu-process",
+        # Drawn images: the screens show the static data's pictures as a user would see them.
+        argv = [sys.executable, os.path.join(HERE, "peersim.py"), "--lcu-process", "--dragon-drawn-images",
                 "--stats-relay-key", RELAY_KEY, "--riot-relay-key", RELAY_KEY]
         for name in PEERS:
             argv += ["--peer", name]
