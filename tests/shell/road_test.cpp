@@ -435,6 +435,11 @@ class Road : public ::testing::Test {
     EXPECT_EQ(count("[data-tierlist-error]"), 0) << text_of("[data-tierlist-error]");
     EXPECT_EQ(count("[data-row-placeholder]"), 0);
     EXPECT_NE(text_of("[data-tierlist-summary]"), "<none>");
+    // Its icon came through the program's static-data cache and the web view drew it (the simulated host's 64 x 64 tile).
+    EXPECT_TRUE(wait_until([&] {
+      return window_->exec("const i = document.querySelector(\"tr[data-row='ahri/middle'] img\");"
+                           "return !!i && i.complete && i.naturalWidth === 64;") == Json(true);
+    })) << window_->exec("const i = document.querySelector(\"tr[data-row='ahri/middle'] img\"); return i ? i.outerHTML : null;");
   }
 
   // A setting changed on the settings page is there again after the window
