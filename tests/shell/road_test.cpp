@@ -5,7 +5,9 @@
 // the build's test-artifacts folder.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "shell/window_harness.hpp"
 
@@ -122,12 +124,24 @@ bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds limit
   return true;
 }
 
+// A folder that outlives the windows started on it (a restart keeps its data).
+struct KeptDir {
+  fs::path path = make_temp_dir("road-data");
+  ~KeptDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
 class Road : public ::testing::Test {
  protected:
   void SetUp() override {
     window_manager();
-    start_window();
+    before_window();
+    start_window(data_.path);
   }
+  // What the peers do from the window's very start (a fault in place before its first request).
+  virtual void before_window() {}
 
   void start_window(fs::path data_home = {}) {
     WindowOptions o;
@@ -154,11 +168,6 @@ class Road : public ::testing::Test {
     }
     ADD_FAILURE() << "the road stopped at step " << name << "; the screen is in " << shot << ", the page in " << page;
     return false;
-  }
-
-  // A place on the road kept for a screen that is not built yet.
-  void not_yet(const std::string& what, const std::string& screen) {
-    std::cout << "[ road     ] not yet: " << what << " (waits for " << screen << ")\n";
   }
 
   // ---- what the page shows -------------------------------------------------
@@ -208,6 +217,55 @@ class Road : public ::testing::Test {
     ASSERT_TRUE(typed.has_value());
   }
   void click(const std::string& selector) { window_->exec("document.querySelector(arguments[0]).click();", {selector}); }
+  // Clicks as the user does: WebDriver scrolls the element into view and clicks its middle.
+  void user_click(const std::string& selector) {
+    const std::string session = window_->driver_session_url();
+    Json find = {{"using", "css selector"}, {"value", selector}};
+    auto found = http_json("POST", session + "/element", &find);
+    ASSERT_TRUE(found && (*found)["value"].is_object() && !(*found)["value"].empty()) << "no " << selector;
+    const std::string id = (*found)["value"].begin().value().get<std::string>();
+    Json none = Json::object();
+    auto clicked = http_json("POST", session + "/element/" + id + "/click", &none);
+    ASSERT_TRUE(clicked && (*clicked)["value"].is_null()) << "the click on " << selector << " failed: " << (clicked ? json::dump(*clicked) : "");
+  }
+  int count(const std::string& selector) {
+    Json v = window_->exec("return document.querySelectorAll(arguments[0]).length;", {selector});
+    return v.is_number_integer() ? v.get<int>() : -1;
+  }
+  // Every match's text, in document order.
+  std::vector<std::string> texts_of(const std::string& selector) {
+    Json v = window_->exec("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);", {selector});
+    std::vector<std::string> out;
+    if (v.is_array())
+      for (const auto& t : v) out.push_back(t.is_string() ? t.get<std::string>() : std::string());
+    return out;
+  }
+  Json settings_store() {
+    auto parsed = json::parse(store_file("settings.json"));
+    return parsed ? std::move(parsed).value() : Json();
+  }
+
+  // ---- the simulated client's side (peersim's control port) ------------------
+
+  Json client_state() {
+    Json get = {{"action", "get"}};
+    auto r = http_json("POST", "http://127.0.0.1:" + std::to_string(launcher_.control()) + "/peer?peer=lcu", &get);
+    return r ? *r : Json();
+  }
+  // The client's request log: "METHOD path" of each request, oldest first.
+  std::vector<std::string> client_requests() {
+    auto r = http_json("GET", "http://127.0.0.1:" + std::to_string(launcher_.control()) + "/requests?peer=lcu", nullptr);
+    std::vector<std::string> out;
+    if (r && r->is_array())
+      for (const auto& e : *r) out.push_back(e.value("method", "") + " " + e.value("path", ""));
+    return out;
+  }
+  static Json page_named(const Json& state, const std::string& name) {
+    if (state.contains("perkPages") && state["perkPages"].is_array())
+      for (const auto& p : state["perkPages"])
+        if (p.value("name", "") == name) return p;
+    return Json::object();
+  }
 
   // ---- the steps (public: the tests list them by address) -----------------------
  public:
@@ -267,14 +325,62 @@ class Road : public ::testing::Test {
     EXPECT_TRUE(page_marked()) << "the page was loaded again";
   }
 
+  // Checked on the client's side: its page store and the local player's
+  // entry, as the client itself holds them after the automatic import.
   void rune_page_and_spells_arrive() {
-    // Checked on the client's side: the page named "QUILLMERE — Ahri" in the
-    // simulated client's store (POST /peer?peer=lcu {"action": "get"}, member
-    // perkPages) and the build's spells on the local player's myTeam entry.
-    not_yet("the rune page and spells arrive in the simulated client", "the champion-select page and the automatic import");
+    const std::string name = "QUILLMERE \xe2\x80\x94 Ahri";
+    EXPECT_TRUE(wait_until([&] { return page_named(client_state(), name).value("current", false); }))
+        << json::dump(client_state()["perkPages"]);
+    const Json state = client_state();
+    const Json page = page_named(state, name);
+    // Ahri's build of the statistics relay: Sorcery with Electrocute, Resolve second, three shards.
+    EXPECT_EQ(page.value("primaryStyleId", 0), 8100) << json::dump(page);
+    EXPECT_EQ(page.value("subStyleId", 0), 8200);
+    const std::vector<int> perks = page.value("selectedPerkIds", std::vector<int>());
+    ASSERT_EQ(perks.size(), 9u) << json::dump(page);
+    EXPECT_EQ((std::vector<int>(perks.begin(), perks.begin() + 6)), (std::vector<int>{8112, 8139, 8138, 8135, 8226, 8210}));
+    EXPECT_TRUE(page.value("isEditable", false)) << "a page of our own, not a preset overwritten";
+    int current = 0;
+    for (const auto& p : state["perkPages"]) current += p.value("current", false) ? 1 : 0;
+    EXPECT_EQ(current, 1) << json::dump(state["perkPages"]);
+    // The player came in with Flash and Teleport; the build gives Flash and Ignite.
+    const auto spells = [&] {
+      const Json me = client_state()["session"]["myTeam"][2];
+      if (!me.is_object()) return std::multiset<int>{};
+      return std::multiset<int>{me.value("spell1Id", 0), me.value("spell2Id", 0)};
+    };
+    EXPECT_TRUE(wait_until([&] { return spells() == std::multiset<int>{4, 14}; })) << json::dump(client_state()["session"]["myTeam"][2]);
+    const auto log = client_requests();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "PATCH /lol-champ-select/v1/session/my-selection"), 1) << "the spells once";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "POST /lol-perks/v1/pages"), 1) << "one page made";
+    EXPECT_EQ(attribute("[data-screen]", "data-screen"), "ChampSelectPage");
   }
 
-  void draft_panels_fill() { not_yet("the draft panels fill", "the draft analysis"); }
+  // The draft analysis once every pick is locked in: both teams compared,
+  // the estimate drawn, and the items against the enemy team offered.
+  void draft_panels_fill() {
+    EXPECT_TRUE(wait_until([&] { return count("[data-draft-analysis]") == 1; })) << screen();
+    const auto teams = [&] { return texts_of("section[aria-label='Team matchup'] section[aria-label]"); };
+    EXPECT_TRUE(wait_until([&] {
+      const auto t = teams();
+      return t.size() == 2 && std::all_of(t.begin(), t.end(), [](const std::string& x) { return x.find("5/5 picks") != std::string::npos; });
+    })) << json::dump(Json(teams()));
+    EXPECT_EQ(attribute("section[aria-label='Team matchup'] section[aria-label]", "aria-label"), "Your team");
+    EXPECT_TRUE(wait_until([&] {
+      const auto scores = texts_of("[data-score]");
+      return scores.size() == 2 && std::all_of(scores.begin(), scores.end(), [](const std::string& t) {
+               return t.find("/100") != std::string::npos;
+             });
+    })) << json::dump(Json(texts_of("[data-score]")));
+    EXPECT_TRUE(wait_until([&] {
+      const std::string e = text_of("[data-estimate]");
+      return e.rfind("Your team ", 0) == 0 && e.find("% \xc2\xb7 Enemy ") != std::string::npos;
+    })) << text_of("[data-estimate]");
+    EXPECT_TRUE(wait_until([&] { return count("section[aria-label='Items vs enemy team'] [data-item-option]") > 0; }))
+        << text_of("section[aria-label='Items vs enemy team']");
+    EXPECT_EQ(count("section[aria-label='Items vs enemy team'] [data-items-message]"), 0)
+        << text_of("[data-items-message]");
+  }
 
   void game_starts() {
     launcher_.play("game-starts");
@@ -293,15 +399,74 @@ class Road : public ::testing::Test {
     })) << store_file("settings.json");
   }
 
-  void open_match_participant() { not_yet("a match of the profile opens a participant's profile", "the profile page"); }
+  // From the searched player's list of matches to another player of one of them.
+  void open_match_participant() {
+    EXPECT_TRUE(wait_until([&] { return text_of("[data-riot-id]").find("Player 17") != std::string::npos; })) << text_of("[data-riot-id]");
+    EXPECT_TRUE(wait_until([&] { return count("[data-match-list='shown'] [data-match-id]") > 0; }))
+        << attribute("[data-match-list]", "data-match-list");
+    // The demo's own player is in the ranked match of the list.
+    const Json clicked = window_->exec(R"js(
+      const link = [...document.querySelectorAll("[data-match-id] a[data-participant='link']")]
+        .find((a) => a.textContent.trim() === "Player18");
+      if (!link) return null;
+      link.scrollIntoView({ block: "center" });
+      link.setAttribute("data-road-participant", "");
+      return link.closest("[data-match-id]").getAttribute("data-match-id");
+    )js");
+    ASSERT_TRUE(clicked.is_string()) << "no participant link to Player18: " << json::dump(Json(texts_of("a[data-participant='link']")));
+    EXPECT_EQ(clicked.get<std::string>(), "JP1_517549376");
+    user_click("[data-road-participant]");
+    EXPECT_TRUE(wait_until([&] { return text_of("[data-riot-id]").find("Player18") != std::string::npos; })) << text_of("[data-riot-id]");
+    EXPECT_EQ(screen(), "SummonerProfilePage");
+    EXPECT_EQ(attribute("[data-screen]", "data-profile-state"), "shown") << "not an error, not \"not found\"";
+    EXPECT_TRUE(wait_until([&] { return count("[data-match-list='shown'] [data-match-id='JP1_517549376']") == 1; }))
+        << "the same match on the other player's list";
+    EXPECT_TRUE(page_marked()) << "the page was loaded again";
+  }
 
   void tier_list_opens() {
     click("a[href='/tierlist']");
     EXPECT_TRUE(wait_until([&] { return screen() == "TierListPage"; })) << screen();
-    not_yet("the tier list's rows", "the tier list page");
+    // Every row of the statistics relay's list (all lanes), Ahri among them.
+    EXPECT_TRUE(wait_until([&] { return count("[data-tierlist] tbody tr[data-row]") >= 40; }))
+        << count("[data-tierlist] tbody tr[data-row]") << " rows; " << text_of("[data-tierlist] tbody");
+    EXPECT_LE(count("[data-tierlist] tbody tr[data-row]"), 60);
+    EXPECT_NE(text_of("tr[data-row='ahri/middle']").find("Ahri"), std::string::npos) << text_of("tr[data-row='ahri/middle']");
+    EXPECT_EQ(count("[data-tierlist-error]"), 0) << text_of("[data-tierlist-error]");
+    EXPECT_EQ(count("[data-row-placeholder]"), 0);
+    EXPECT_NE(text_of("[data-tierlist-summary]"), "<none>");
+    // Its icon came through the program's static-data cache and the web view drew it (the simulated host's 64 x 64 tile).
+    EXPECT_TRUE(wait_until([&] {
+      return window_->exec("const i = document.querySelector(\"tr[data-row='ahri/middle'] img\");"
+                           "return !!i && i.complete && i.naturalWidth === 64;") == Json(true);
+    })) << window_->exec("const i = document.querySelector(\"tr[data-row='ahri/middle'] img\"); return i ? i.outerHTML : null;");
   }
 
-  void settings_survive_restart() { not_yet("a changed setting survives a restart", "the settings page"); }
+  // A setting changed on the settings page is there again after the window
+  // is closed and started again on the same data folder.
+  void settings_survive_restart() {
+    const std::string toggle = "[role=switch][aria-label='Show build while hovering']";
+    click("a[href='/settings']");
+    EXPECT_TRUE(wait_until([&] { return screen() == "SettingsPage"; })) << screen();
+    ASSERT_EQ(attribute(toggle, "aria-checked"), "false") << "off by default";
+    user_click(toggle);
+    EXPECT_TRUE(wait_until([&] { return attribute(toggle, "aria-checked") == "true"; }));
+    EXPECT_TRUE(wait_until([&] { return settings_store()["champSelect"]["showHoverBuild"] == Json(true); })) << store_file("settings.json");
+
+    window_.reset();  // the driver's session end closes the window as the user's close does
+    start_window(data_.path);
+    EXPECT_TRUE(window_->wait_for_first_call());
+    EXPECT_EQ(settings_store()["champSelect"]["showHoverBuild"], Json(true)) << store_file("settings.json");
+    // The recent search and the account are still there, and the client is found again, still in game.
+    EXPECT_NE(store_file("settings.json").find("\"gameName\":\"Player 17\""), std::string::npos) << store_file("settings.json");
+    EXPECT_TRUE(wait_until([&] { return switcher().find("Player18") != std::string::npos; })) << switcher();
+    EXPECT_TRUE(wait_until([&] { return badge() == "active In Game"; })) << badge();
+    click("a[href='/settings']");
+    EXPECT_TRUE(wait_until([&] { return screen() == "SettingsPage"; })) << screen();
+    EXPECT_TRUE(wait_until([&] { return attribute(toggle, "aria-checked") == "true"; })) << attribute(toggle, "aria-checked");
+    EXPECT_EQ(attribute("[role=switch][aria-label='Enable auto-import']", "aria-checked"), "true") << "the others untouched";
+    mark_page();  // the road goes on in this document
+  }
 
   void game_ends() {
     launcher_.play("game-ends");
@@ -318,8 +483,9 @@ class Road : public ::testing::Test {
     EXPECT_TRUE(page_marked());
   }
 
-  // the launcher first: the window goes before its peers do
+  // the launcher first: the window goes before its peers do, and before its data
   Launcher launcher_;
+  KeptDir data_;
   std::unique_ptr<Window> window_;
 };
 
@@ -382,12 +548,64 @@ TEST_F(Road, RelayFailsThenRecovers) {
   if (failed) step("relay-recovered", [this] { search_player(); });
 }
 
-// The static-data host unreachable on a cold cache: waits for a screen that
-// shows static data with its message (the champion page, the tier list); the
-// rule is {"peer": "ddragon", "path_prefix": "/", "fault": "drop"} until a
-// second rule list is cleared with {"clear_rules": true}.
-TEST_F(Road, StaticDataUnreachableOnColdCache) {
-  GTEST_SKIP() << "waits for the champion page and the tier list";
+// Data Dragon drops every connection from the window's start, so nothing of
+// it is in the (fresh) cache.
+class RoadWithoutStaticData : public Road {
+ protected:
+  void before_window() override {
+    launcher_.play_inline({{"rules", Json::array({{{"peer", "ddragon"}, {"path_prefix", "/"}, {"fault", "drop"}}})}});
+  }
+
+ public:
+  // The tier list's row opens the champion page; the statistics relay's part of it is there whatever Data Dragon does.
+  void open_ahri() {
+    click("a[href='/tierlist']");
+    EXPECT_TRUE(wait_until([&] { return count("tr[data-row='ahri/middle']") == 1; })) << screen();
+    user_click("tr[data-row='ahri/middle'] td:nth-child(2)");  // a row itself is no click target for the driver
+    EXPECT_TRUE(wait_until([&] { return screen() == "ChampionPage"; })) << screen();
+    EXPECT_TRUE(wait_until([&] { return count("[data-build-panel]") == 1; })) << text_of("[data-screen]");
+    EXPECT_NE(text_of("[data-stats-row]").find("50.00%"), std::string::npos) << text_of("[data-stats-row]");
+    EXPECT_EQ(attribute("[data-spell-pair]", "data-spell-pair"), "4,14");
+  }
+  void open_settings() {
+    click("a[href='/settings']");
+    EXPECT_TRUE(wait_until([&] { return screen() == "SettingsPage"; })) << screen();
+  }
+  std::string league_patch() { return text_of("[data-league-patch]"); }
+  size_t ddragon_requests() {
+    auto r = http_json("GET", "http://127.0.0.1:" + std::to_string(launcher_.control()) + "/requests?peer=ddragon", nullptr);
+    return r && r->is_array() ? r->size() : 0;
+  }
+};
+
+// What the page has of static data it shows, and it says what is missing: the
+// champion page's build without its rune editor (nothing until the rune trees
+// are there) and spell names from the build, the settings page's patch as a
+// dash. Once the host answers again, the same screens fill in without a restart.
+TEST_F(RoadWithoutStaticData, StaticDataUnreachableOnColdCache) {
+  if (!step("empty-data-folder", [this] { empty_data_folder(); })) return;
+  mark_page();
+  const bool failing = step("unreachable", [this] {
+    open_ahri();
+    EXPECT_TRUE(wait_until([&] { return ddragon_requests() > 0; })) << "the program did not try Data Dragon";
+    EXPECT_EQ(count("[data-rune-editor]"), 0);
+    EXPECT_NE(attribute("[data-spell-slot='spell2Id']", "aria-label").find("Ignite"), std::string::npos)
+        << "the build's own spell name: " << attribute("[data-spell-slot='spell2Id']", "aria-label");
+    open_settings();
+    // Its two tries (the page's one retry) both fail; it stays a dash.
+    EXPECT_TRUE(wait_until([&] { return ddragon_requests() >= 2; })) << ddragon_requests();
+    EXPECT_EQ(league_patch(), "\xe2\x80\x94");
+  });
+  if (!failing) return;
+  step("recovered", [this] {
+    launcher_.play_inline({{"clear_rules", true}});
+    open_ahri();  // leaving the settings page, whose patch is asked again when it opens
+    open_settings();
+    EXPECT_TRUE(wait_until([&] { return league_patch() == "15.12"; })) << league_patch();
+    open_ahri();
+    EXPECT_TRUE(wait_until([&] { return count("[data-rune-editor] [data-rune]") > 0; })) << "no rune editor";
+    EXPECT_TRUE(page_marked()) << "the page was loaded again";
+  });
 }
 
 }  // namespace

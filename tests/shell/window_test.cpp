@@ -285,6 +285,15 @@ void place_program(const fs::path& at) {
   if (ec) fs::copy_file(QM_DESKTOP_BIN, at, fs::copy_options::overwrite_existing);
 }
 
+// Running, not only a zombie: in a PID namespace whose first process reaps
+// no orphans (unshare --fork ctest), an ended orphan stays one.
+bool running(pid_t pid) {
+  if (::kill(pid, 0) != 0) return false;
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+}
+
 TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
   // Run from a place of its own, so that the program file can be replaced
   // under it, as an update does before the page restarts the program.
@@ -324,14 +333,6 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
   }
   ASSERT_NE(second, 0) << w.stderr_text();
   EXPECT_NE(second, w.process().pid());
-  // The new process is no child of ours: once it ends, whoever it was handed
-  // to reaps it, and a PID namespace's first process (ctest under unshare)
-  // never does, so an ended one may stay a zombie there.
-  auto running = [](pid_t pid) {
-    const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-    const auto close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-  };
   EXPECT_TRUE(running(second));
   ::kill(second, SIGTERM);
   for (int i = 0; i < 100 && running(second); ++i) std::this_thread::sleep_for(100ms);

@@ -37,7 +37,7 @@ RELAY_KEY = "de30" * 16
 # The program's data folder under XDG_DATA_HOME (config/app.json "identifier").
 APP_ID = "com.varnel.quillmere"
 STEP_KEYS = ("name", "after_ms", "client", "lcu", "rules", "clear_rules", "wait_for_events")
-SESSION_KEYS = ("about", "client", "client_running", "riot_world", "loop", "steps")
+SESSION_KEYS = ("about", "client", "client_running", "riot_world", "stats_relay_fixtures", "loop", "steps")
 
 
 def log(text):
@@ -61,7 +61,7 @@ def load_session(path):
     if unknown:
         raise SessionError("unknown session member %s" % unknown[0])
     base = os.path.dirname(os.path.abspath(path))
-    for key in ("client", "riot_world"):
+    for key in ("client", "riot_world", "stats_relay_fixtures"):
         if key in session:
             session[key] = os.path.join(base, session[key])
     names = set()
@@ -83,7 +83,8 @@ class Peers:
     """peersim as a child: its stdin is our pipe, so it ends when we do, however we end."""
 
     def __init__(self, session, run_dir, quiet):
-        argv = [sys.executable, os.path.join(HERE, "peersim.py"), "--lcu-process",
+        # Drawn images: the screens show the static data's pictures as a user would see them.
+        argv = [sys.executable, os.path.join(HERE, "peersim.py"), "--lcu-process", "--dragon-drawn-images",
                 "--stats-relay-key", RELAY_KEY, "--riot-relay-key", RELAY_KEY]
         for name in PEERS:
             argv += ["--peer", name]
@@ -91,6 +92,8 @@ class Peers:
             argv += ["--lcu-scenario", session["client"]]
         if "riot_world" in session:
             argv += ["--riot-relay-world", session["riot_world"]]
+        if "stats_relay_fixtures" in session:
+            argv += ["--stats-relay-fixtures", session["stats_relay_fixtures"]]
         if quiet:
             argv.append("--quiet")
         self.log = open(os.path.join(run_dir, "peersim.log"), "wb")

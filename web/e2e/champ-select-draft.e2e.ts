@@ -1,27 +1,17 @@
 // The draft analysis inside the real champion-select page: the built page on
 // the bridge's double with the full draft, in headless Chromium. Screenshots
 // go to $QM_SHOTS when it is set.
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { fullDraftSteps } from "../src/bridge/double/draftWorld";
-import { launchChromium, openPage, servePage } from "./support";
+import { builtPage } from "./support";
 
-let browser: Browser;
-let server: Awaited<ReturnType<typeof servePage>>;
-beforeAll(async () => {
-  browser = await launchChromium();
-  server = await servePage();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = builtPage();
 
 const snap = (name: string) => fullDraftSteps.find((s) => s.name === name)!.snapshot;
 
 describe("champion select with the draft analysis", () => {
   it("bans above the preview, the section during the draft, items and the tab after lock-in, nothing of it after champion select", async () => {
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await site.open({
       double: { world: "full-draft", connected: true, snapshot: snap("bans") },
       viewport: { width: 1080, height: 1600 },
       reducedMotion: "reduce",

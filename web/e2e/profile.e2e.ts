@@ -4,30 +4,19 @@
 // profile draws while loading and on failure, the endless list and its
 // failed pages, Riot IDs through links and routes, and the queue filter's
 // life.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { foundSummoner } from "../src/bridge/double/fixtures";
 import { awkwardRiotId } from "../src/bridge/double/profileFixtures";
-import { calls, launchChromium, openPage, servePage, waitForCalls, type CallRecord } from "./support";
+import { builtPage, calls, waitForCalls, type CallRecord } from "./support";
 
-let browser: Browser;
-let server: Awaited<ReturnType<typeof servePage>>;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  server = await servePage();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = builtPage();
 
 const PROFILE = "/summoner-profile/kr/Hide%20on%20bush/KR1";
 
 async function open(double: DoubleOptions = {}, path?: string) {
-  const { context, page } = await openPage(browser, server.url, { double });
+  const { context, page } = await site.open({ double });
   // A loaded machine draws 25 cards slowly: wait for states generously.
   page.setDefaultTimeout(120_000);
   const errors: string[] = [];
@@ -74,7 +63,8 @@ describe("home", { timeout: 180_000 }, () => {
   });
 
   it("shows the introduction only once the connection check has answered", async () => {
-    const f = await open({ latency: { lcu_is_connected: 1500 } });
+    // Long enough that a loaded machine's page has drawn and been looked at before the answer.
+    const f = await open({ latency: { lcu_is_connected: 6000 } });
     await f.page.waitForSelector("[data-screen=HomePage]");
     await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "lcu_is_connected"));
     expect(await f.page.locator("[data-home-intro]").count()).toBe(0);

@@ -1,22 +1,10 @@
 // The page's start in Chromium on the bridge's double: the order of its
 // calls, the catch-up race, the blocked keys and the splash.
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { champSelectSnapshot } from "../src/bridge/double/fixtures";
-import { calls, launchChromium, openPage, servePage, waitForCalls, type CallRecord } from "./support";
+import { builtPage, calls, waitForCalls, type CallRecord } from "./support";
 
-let browser: Browser;
-let server: Awaited<ReturnType<typeof servePage>>;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  server = await servePage();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = builtPage();
 
 const name = (c: CallRecord) => `${c.cmd}${c.args.event ? " " + c.args.event : ""}${c.args.path ? " " + c.args.path : ""}`;
 const dataset = (key: string) => `document.documentElement.dataset.${key} ?? null`;
@@ -25,7 +13,7 @@ describe("the start", () => {
   it("draws before anything answers, then calls in its order", async () => {
     // Every store answer held back: the first drawing must not wait for it.
     // (A busy machine may take a second or two to draw; the answers come later still.)
-    const { page, context } = await openPage(browser, server.url, { double: { latency: { "plugin:store|load": 5000 } } });
+    const { page, context } = await site.open({ double: { latency: { "plugin:store|load": 5000 } } });
     await page.waitForSelector("[data-app-root] [data-screen='HomePage']", { timeout: 4000 });
     expect((await calls(page)).map(name).slice(0, 2)).toEqual(["plugin:store|load settings.json", "plugin:store|load accounts.json"]);
 
@@ -43,11 +31,11 @@ describe("the start", () => {
   it("takes the catch-up answer when no event came first, and drops it when one did", async () => {
     const slow = { latency: { lcu_get_champ_select_snapshot: 600 }, snapshot: champSelectSnapshot };
 
-    const quiet = await openPage(browser, server.url, { double: slow });
+    const quiet = await site.open({ double: slow });
     await quiet.page.waitForFunction(() => document.documentElement.dataset.champSelectPhase === "ChampSelect");
     await quiet.context.close();
 
-    const raced = await openPage(browser, server.url, { double: slow });
+    const raced = await site.open({ double: slow });
     await raced.page.waitForFunction(() => window.__double!.listening("champ-select:update"));
     await raced.page.evaluate((s) => window.__double!.emit("champ-select:update", { ...s, phase: "InProgress" }), champSelectSnapshot);
     await raced.page.waitForFunction(() => document.documentElement.dataset.champSelectPhase === "InProgress");
@@ -59,7 +47,7 @@ describe("the start", () => {
   });
 
   it("follows lcu-status as the program repeats it", async () => {
-    const { page, context } = await openPage(browser, server.url);
+    const { page, context } = await site.open();
     await page.waitForFunction(() => window.__double!.listening("lcu-status"));
     await page.waitForFunction(() => document.documentElement.dataset.lcuConnected === "false");
     for (const v of [true, true, false]) {
@@ -72,7 +60,7 @@ describe("the start", () => {
 
 describe("the window's own keys", () => {
   it("do nothing of the web view's, but still reach the page; letters without Ctrl reach text fields", async () => {
-    const { page, context } = await openPage(browser, server.url);
+    const { page, context } = await site.open();
     await page.waitForSelector("[data-app-root]");
     await page.evaluate(() => {
       const log: [string, boolean][] = [];
@@ -124,7 +112,7 @@ describe("the splash", () => {
     // No animation frame ever comes, as in a hidden window.
     ["a page never drawn fades at 3 s", "window.requestAnimationFrame = () => 0;", 3000],
   ])("%s, and is gone 220 ms later", async (_, extra, fadesAt) => {
-    const { page, context } = await openPage(browser, server.url, { before: timeline + extra });
+    const { page, context } = await site.open({ before: timeline + extra });
     await page.waitForFunction(() => {
       const t = (window as unknown as { splashTimeline: [string, number][] }).splashTimeline;
       return t.length > 0 && t[t.length - 1][0] === "gone";
@@ -147,7 +135,7 @@ describe("the splash", () => {
     const atClick = `document.addEventListener("click", () => {
       window.splashAtClick = document.querySelector("[data-splash]")?.dataset.splash ?? "gone";
     }, true);`;
-    const { page, context } = await openPage(browser, server.url, { before: timeline + atClick });
+    const { page, context } = await site.open({ before: timeline + atClick });
     // "Tier List", under the splash: found and clicked in one step.
     const link = await page.waitForFunction(() => {
       if (!document.querySelector("[data-splash='in']")) return null;

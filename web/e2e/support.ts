@@ -10,7 +10,7 @@ import { createInterface } from "node:readline";
 import { gunzipSync } from "node:zlib";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { createServer as createViteServer } from "vite";
-import { inject } from "vitest";
+import { afterAll, beforeAll, inject } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 
 const types: Record<string, string> = {
@@ -84,6 +84,21 @@ export async function startRelayedPage() {
       await relay.stop();
     },
   };
+}
+
+/** Chromium and the built page for one file's tests: started before them, closed after. */
+export function builtPage(): { open(options?: OpenOptions): Promise<{ context: BrowserContext; page: Page }> } {
+  let browser: Browser | undefined;
+  let server: Awaited<ReturnType<typeof servePage>> | undefined;
+  beforeAll(async () => {
+    browser = await launchChromium();
+    server = await servePage();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return { open: (options) => openPage(browser!, server!.url, options) };
 }
 
 export async function launchChromium(): Promise<Browser> {

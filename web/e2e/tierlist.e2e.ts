@@ -2,24 +2,13 @@
 // five lanes (850 rows for all lanes): the default request, the lane filter,
 // sorting, the error row and its Retry, the empty state, the summary line
 // and opening a row from the keyboard.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import type { TierList } from "../src/bridge/types";
 import { largeTierList } from "../src/bridge/double/profileFixtures";
-import { calls, launchChromium, openPage, servePage, waitForCalls, type CallRecord } from "./support";
+import { builtPage, calls, waitForCalls, type CallRecord } from "./support";
 
-let browser: Browser;
-let server: Awaited<ReturnType<typeof servePage>>;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  server = await servePage();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = builtPage();
 
 const lists: Record<string, TierList> = { all: largeTierList() };
 for (const lane of ["top", "jungle", "middle", "bottom", "support"]) lists[lane] = largeTierList(lane);
@@ -41,7 +30,7 @@ const LONG = { timeout: 120_000 };
 
 /** The tier list screen, the relay answering each lane with its own rows (or `list` for every request). */
 async function open(list?: TierList) {
-  const { context, page } = await openPage(browser, server.url, { before: pictures });
+  const { context, page } = await site.open({ before: pictures });
   page.setDefaultTimeout(LONG.timeout);
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));

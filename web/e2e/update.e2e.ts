@@ -4,30 +4,19 @@
 import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { describe, expect, it } from "vitest";
 import { availableUpdate, updateFailureTexts } from "../src/bridge/double/updateFixtures";
-import { calls, launchChromium, openPage, servePage, waitForCalls } from "./support";
+import { builtPage, calls, waitForCalls } from "./support";
 
-let browser: Browser;
-let server: Awaited<ReturnType<typeof servePage>>;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  server = await servePage();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const site = builtPage();
 
 const updaterCalls = async (page: Parameters<typeof calls>[0]) =>
   (await calls(page)).map((c) => c.cmd).filter((c) => c.startsWith("plugin:updater") || c.startsWith("plugin:process"));
 
 describe("update prompts", () => {
   it("announces the release found 3 s after start, then installs and restarts", async () => {
-    const { page, context } = await openPage(browser, server.url, { double: { values: { "plugin:updater|check": availableUpdate } } });
+    const { page, context } = await site.open({ double: { values: { "plugin:updater|check": availableUpdate } } });
     const toast = page.locator("[data-sonner-toast]", { hasText: "Update available — v0.3.1" });
     await toast.waitFor({ timeout: 20_000 });
     expect(await toast.innerText()).toContain("Faster champion select.");
@@ -44,7 +33,7 @@ describe("update prompts", () => {
   });
 
   it("a failing download becomes the error toast, and nothing restarts", async () => {
-    const { page, context } = await openPage(browser, server.url, {
+    const { page, context } = await site.open({
       double: {
         values: { "plugin:updater|check": availableUpdate },
         failures: { "plugin:updater|download_and_install": updateFailureTexts.signature },

@@ -10,6 +10,7 @@ import {
   draftChampionList,
   draftOpponentBuild,
   draftSynergy,
+  draftTierList,
   draftTierRows,
   fullDraftSteps,
 } from "../src/bridge/double/draftWorld";
@@ -30,7 +31,8 @@ const bySlug = new Map(draftChampionList.map((c) => [c.id, c.slug]));
 const slug = (id: number) => bySlug.get(id)!;
 
 write(join(out, "champions.json"), draftChampionList.map((c) => ({ ...c, lane: laneOf.get(c.id) ?? "support" })));
-write(join(out, "tierlist.json"), { patch: DRAFT_PATCH, totalGames: draftTierRows.reduce((s, r) => s + r.games, 0), avgWinRate: 50.3, champions: draftTierRows });
+// As the double answers the whole list: its rows numbered (the relay numbers a lane's rows itself).
+write(join(out, "tierlist.json"), draftTierList({}));
 
 // The ten picks' pages under the lanes the analysis asks for; the relay fills in the filters.
 const me = last.championId;

@@ -161,8 +161,10 @@ class DesktopShell final : public App, public Host, public Shell {
 
 void DesktopShell::build(ApplicationContext ctx) {
   context_ = std::make_unique<ApplicationContext>(std::move(ctx));
-  if (!gtk_init_check(nullptr, nullptr)) fatal("error while running application: failed to open display");
+  // Before GTK starts: GDK takes the window class from the program name once,
+  // at start-up, and a renamed copy must still match the desktop entry.
   g_set_prgname("quillmere");
+  if (!gtk_init_check(nullptr, nullptr)) fatal("error while running application: failed to open display");
   g_set_application_name(context_->product_name.c_str());
 
   web_context_ = webkit_web_context_new();

@@ -5,10 +5,7 @@
 #include "shell/headless/headless.hpp"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <functional>
 #include <iostream>
 #include <mutex>
 #include <string>

@@ -75,43 +75,35 @@ Status Service::install_bytes(std::int64_t rid) {
   return install_program(config_.program, *bytes);
 }
 
+// Takes the one-at-a-time mark for `rid`'s operation; the caller holds a
+// BusyMark from then on.
+Result<Service::Handle> Service::claim(std::int64_t rid) {
+  std::lock_guard lock(mu_);
+  auto found = handle(rid);
+  if (!found) return found;
+  if (busy_) return err(std::string(busy_text));
+  busy_ = true;
+  return found;
+}
+
 Status Service::download(std::int64_t rid) {
-  Handle h;
-  {
-    std::lock_guard lock(mu_);
-    auto found = handle(rid);
-    if (!found) return std::move(found).take_error();
-    if (busy_) return err(std::string(busy_text));
-    busy_ = true;
-    h = std::move(found).value();
-  }
+  auto h = claim(rid);
+  if (!h) return std::move(h).take_error();
   BusyMark mark{mu_, busy_};
-  return fetch_verified(rid, h);
+  return fetch_verified(rid, *h);
 }
 
 Status Service::install(std::int64_t rid) {
-  {
-    std::lock_guard lock(mu_);
-    if (auto found = handle(rid); !found) return std::move(found).take_error();
-    if (busy_) return err(std::string(busy_text));
-    busy_ = true;
-  }
+  if (auto h = claim(rid); !h) return std::move(h).take_error();
   BusyMark mark{mu_, busy_};
   return install_bytes(rid);
 }
 
 Status Service::download_and_install(std::int64_t rid) {
-  Handle h;
-  {
-    std::lock_guard lock(mu_);
-    auto found = handle(rid);
-    if (!found) return std::move(found).take_error();
-    if (busy_) return err(std::string(busy_text));
-    busy_ = true;
-    h = std::move(found).value();
-  }
+  auto h = claim(rid);
+  if (!h) return std::move(h).take_error();
   BusyMark mark{mu_, busy_};
-  if (auto st = fetch_verified(rid, h); !st) return st;
+  if (auto st = fetch_verified(rid, *h); !st) return st;
   return install_bytes(rid);
 }
 

@@ -153,6 +153,7 @@ class Service {
     std::shared_ptr<const std::string> bytes;  // verified package, after download
   };
   Result<Handle> handle(std::int64_t rid);
+  Result<Handle> claim(std::int64_t rid);
   Status fetch_verified(std::int64_t rid, const Handle& h);
   Status install_bytes(std::int64_t rid);
 

@@ -11,9 +11,13 @@ calls (`{"peer": "ddragon", "path": "/api/versions.json", "json": [...]}`)
 and add faults (404 with HTML, 204, redirects, truncated bodies, stalls).
 """
 
+import colorsys
+import hashlib
 import json
 import os
 import re
+import struct
+import zlib
 
 from core.http11 import Response
 from core.peer import Peer, route
@@ -44,11 +48,35 @@ def _not_found():
     return Response(404, [("Content-Type", "text/html")], body)
 
 
-def _image(path, size):
+def _image(path, size, drawn=False):
+    if drawn and not path.lower().endswith(".svg"):
+        # A browser sniffs the bytes, so a drawn PNG shows under any image name.
+        return Response(200, [("Content-Type", "image/png")], _drawn_png(path))
     head = _PNG_SIGNATURE + path.encode("utf-8") + b"\n"
     filler = (b"peersim image " * (size // 14 + 1))[: max(0, size - len(head))]
     ctype = "image/svg+xml" if path.endswith(".svg") else "image/jpeg" if path.endswith(".jpg") else "image/png"
     return Response(200, [("Content-Type", ctype)], head + filler)
+
+
+def _drawn_png(path, side=64):
+    """A picture a browser draws: a tile in a colour of the path's own, with a
+    lighter ring, so that different icons look different on a screen."""
+    digest = hashlib.sha256(path.encode("utf-8")).digest()
+    hue = digest[0] / 255.0
+    dark = [round(c * 255) for c in colorsys.hls_to_rgb(hue, 0.30, 0.55)]
+    light = [round(c * 255) for c in colorsys.hls_to_rgb((hue + 0.08) % 1.0, 0.62, 0.65)]
+    centre, outer, inner = (side - 1) / 2.0, side * 0.40, side * 0.26
+    rows = bytearray()
+    for y in range(side):
+        rows.append(0)  # no filter
+        for x in range(side):
+            d = ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5
+            rows.extend(light if inner <= d <= outer else dark)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    header = struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0)
+    return _PNG_SIGNATURE + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(rows))) + chunk(b"IEND", b"")
 
 
 class _StaticHost(Peer):
@@ -66,6 +94,8 @@ class _StaticHost(Peer):
                             help="give the static-data hosts a certificate for this DNS name only")
         parser.add_argument("--dragon-image-bytes", type=int, default=2048,
                             help="size of a made-up image")
+        parser.add_argument("--dragon-drawn-images", action="store_true",
+                            help="images are small pictures a browser draws (the demo) instead of made-up bytes")
         parser.add_argument("--ddragon-version", default="15.12.1",
                             help="the version Data Dragon lists first")
 
@@ -99,10 +129,10 @@ class DataDragon(_StaticHost):
             return self._document(_DDRAGON_DOCS[parts[3]])
         # /cdn/{version}/img/{kind}/{file}
         if len(parts) == 4 and parts[1] == "img" and _VERSION.match(parts[0]) and _IMAGE.search(parts[3]):
-            return _image(request.path, self.args.dragon_image_bytes)
+            return _image(request.path, self.args.dragon_image_bytes, self.args.dragon_drawn_images)
         # /cdn/img/champion/{splash,loading}/{file}, /cdn/img/perk-images/Styles/...
         if len(parts) >= 3 and parts[0] == "img" and _IMAGE.search(request.path) and "" not in parts:
-            return _image(request.path, self.args.dragon_image_bytes)
+            return _image(request.path, self.args.dragon_image_bytes, self.args.dragon_drawn_images)
         return _not_found()
 
 
@@ -119,7 +149,7 @@ class CommunityDragon(_StaticHost):
                 return self._document(_CDRAGON_CHAMPIONS[champion])
             return _not_found()
         if path.startswith("/latest/plugins/") and _IMAGE.search(path) and "//" not in path:
-            return _image(path, self.args.dragon_image_bytes)
+            return _image(path, self.args.dragon_image_bytes, self.args.dragon_drawn_images)
         return _not_found()
 
 
