@@ -4,8 +4,9 @@ demo's session), against bench/bare_webview in the same run.
 
 The program is driven as the end-to-end test drives it: `--automation` and
 WebKitWebDriver, so it needs a development build. The screens are reached
-the way a user reaches them (a route change; champion select by playing the
-session up to the player's lock-in), then left to settle before the reading.
+the way a user reaches them (links and rows clicked; champion select by
+playing the session up to the player's lock-in), then left to settle before
+the reading.
 
 Usage: bench/window_screens [build] [--runs N]"""
 import json
@@ -25,16 +26,20 @@ from window_startup import descendants, measure, pss_kib  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SETTLE_S = 3.0
-# What each screen shows once its data are in: a selector that only then exists.
+# The road through the screens, as a user takes it: what is clicked (after
+# the named session steps are played), and what the screen shows once its
+# data are in (a selector that only then exists).
 SCREENS = [
-    ("home", None, "HomePage", "[data-screen='HomePage']"),
-    ("profile", "/summoner-profile/JP1/Player%2017/X05", "SummonerProfilePage", "[data-match-id]"),
-    ("tier list", "/tierlist", "TierListPage", "[data-row]"),
-    ("champion", "/champion/ahri", "ChampionPage", "[data-build-panel] [data-rune]"),
-    ("settings", "/settings", "SettingsPage", "[data-screen='SettingsPage']"),
+    ("home", [], None, "HomePage", "[data-home-intro]"),
+    # Once the player is logged in, home follows the account to its profile.
+    ("profile", ["client-starts", "logs-in"], None, "SummonerProfilePage", "[data-match-id]"),
+    ("tier list", [], "a[href='/tierlist']", "TierListPage", "[data-row]"),
+    ("champion", [], "[data-row]", "ChampionPage", "[data-build-panel] [data-rune]"),
+    ("settings", [], "a[href='/settings']", "SettingsPage", "[data-screen='SettingsPage']"),
+    # The redirect opens champion select; the draft section shows from the player's lock-in.
+    ("champion select", ["queue-pops", "champion-select", "hovers", "bans", "turn-1", "lock-in-1", "turn-2",
+                         "lock-in-2", "turn-3-mine", "lock-in-3-mine"], None, "ChampSelectPage", "[data-draft-analysis]"),
 ]
-CHAMP_SELECT_STEPS = ["queue-pops", "champion-select", "hovers", "bans", "turn-1", "lock-in-1", "turn-2", "lock-in-2",
-                      "turn-3-mine", "lock-in-3-mine"]
 
 
 def free_port():
@@ -76,10 +81,9 @@ class Driven:
     def __init__(self, program, launcher):
         self.work = tempfile.mkdtemp(prefix="qm-screens-")
         inspector = free_port()
-        env = dict(os.environ, **launcher.ready["env"], NO_AT_BRIDGE="1",
-                   WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}",
-                   XDG_DATA_HOME=os.path.join(self.work, "data"), XDG_CACHE_HOME=os.path.join(self.work, "cache"),
-                   XDG_CONFIG_HOME=os.path.join(self.work, "config"))
+        # The launcher's environment: its settings file and a fresh data folder.
+        env = dict(os.environ, NO_AT_BRIDGE="1", WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector}")
+        env.update(launcher.ready["env"])
         self.app = subprocess.Popen([program, "--automation"], env=env, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, start_new_session=True)
         port = free_port()
@@ -106,11 +110,13 @@ class Driven:
                  "return !!s && s.dataset.screen === arguments[0] && !!document.querySelector(arguments[1]);")
         while not self.run(check, screen, selector):
             if time.monotonic() > deadline:
-                raise RuntimeError(f"{screen} did not show {selector}")
+                shown = self.run("const s = document.querySelector('[data-screen]');"
+                                 "return s ? s.dataset.screen + ': ' + s.textContent.slice(0, 300) : null;")
+                raise RuntimeError(f"{screen} did not show {selector}; the page shows {shown}")
             time.sleep(0.2)
 
-    def go(self, path):
-        self.run("history.pushState(null, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));", path)
+    def click(self, selector):
+        self.run("document.querySelector(arguments[0]).click();", selector)
 
     def pss(self):
         time.sleep(SETTLE_S)
@@ -135,18 +141,15 @@ def one_run(program):
     window = None
     try:
         window = Driven(program, launcher)
-        launcher.play("client-starts")
-        launcher.play("logs-in")
         out = {}
-        for name, path, screen, selector in SCREENS:
-            if path:
-                window.go(path)
+        for name, steps, click, screen, selector in SCREENS:
+            for step in steps:
+                launcher.play(step)
+            if click:
+                window.click(click)
             window.wait_for(screen, selector)
             out[name] = window.pss()
-        for step in CHAMP_SELECT_STEPS:
-            launcher.play(step)
-        window.wait_for("ChampSelectPage", "[data-draft-analysis]")
-        out["champion select"] = window.pss()
+            print(f"  {name}: {out[name] / 1024:.1f} MiB", file=sys.stderr, flush=True)
         return out
     finally:
         if window:
