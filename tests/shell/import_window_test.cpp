@@ -14,21 +14,6 @@ namespace {
 const fs::path kSession = fs::path(QM_SOURCE_DIR) / "tools/peersim/scenarios/builds-import-session.json";
 constexpr const char* kPageName = "QUILLMERE — Ahri";
 
-Process& window_manager() {
-  static fs::path dir = make_temp_dir("openbox");
-  static Process wm({"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", x_server().display()}}, dir / "out", dir / "err");
-  return wm;
-}
-
-bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
 // What the program wrote into the client: every request but a read.
 Json writes(const Json& log) {
   Json out = Json::array();
@@ -59,25 +44,10 @@ class ImportWindow : public ::testing::Test {
   bool step(const std::string& name, const std::function<void()>& fn) {
     fn();
     if (!HasFailure()) return true;
-    const fs::path shot = artifact(name);
+    const fs::path shot = keep_screens(*window_, "import-window", name);
     ADD_FAILURE() << "stopped at step " << name << "; the screen is in " << shot << "\nthe client's writes: "
                   << json::dump(writes(launcher_.requests("lcu")));
     return false;
-  }
-  fs::path artifact(const std::string& name) {
-    const fs::path dir = QM_ARTIFACTS;
-    fs::create_directories(dir);
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const fs::path shot = dir / ("import-window-" + test + "-" + name + ".png");
-    run_capture("DISPLAY=" + x_server().display() + " import -window root " + shot.string());
-    // And the page as the web view draws it, which the screen may not show yet.
-    if (auto r = http_json("GET", window_->driver_session_url() + "/screenshot", nullptr, 20000); r && (*r)["value"].is_string()) {
-      fs::path page = shot;
-      page.replace_extension(".page.b64");
-      write_file(page, (*r)["value"].get<std::string>());
-      run_capture("base64 -d " + page.string() + " > " + fs::path(page).replace_extension(".png").string() + "; rm " + page.string());
-    }
-    return shot;
   }
 
   std::string attribute(const std::string& selector, const std::string& name) {
@@ -209,7 +179,7 @@ class ImportWindow : public ::testing::Test {
       last = now;
       return rest;
     });
-    artifact("champ-select");
+    keep_screens(*window_, "import-window", "champ-select");
   }
 
   void game_starts() {

@@ -3,126 +3,15 @@
 // openbox as the window manager, the program driven by WebKitWebDriver. Each
 // step of the road is its own function; a failing step leaves a screenshot in
 // the build's test-artifacts folder.
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstring>
 #include <set>
 
-#include "shell/window_harness.hpp"
+#include "shell/session_launcher.hpp"
 
 namespace qm::test {
 namespace {
 
-const fs::path kLauncher = fs::path(QM_SOURCE_DIR) / "tools/peersim/launch.py";
 const fs::path kSession = fs::path(QM_SOURCE_DIR) / "tools/peersim/demo/session.json";
-
-// tools/peersim/launch.py --no-window: the peers and the settings file, and
-// the session's steps played when asked (one JSON order a line).
-class Launcher {
- public:
-  Launcher() {
-    int to_child[2], from_child[2];
-    if (::pipe2(to_child, O_CLOEXEC) != 0 || ::pipe2(from_child, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    err_ = make_temp_dir("launch") / "stderr";
-    const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<std::string> argv = {"/usr/bin/python3", kLauncher.string(), kSession.string(), "--no-window", "--quiet"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-      ::dup2(to_child[0], 0);
-      ::dup2(from_child[1], 1);
-      ::dup2(err, 2);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    ::close(err);
-    in_ = to_child[1];
-    out_ = ::fdopen(from_child[0], "r");
-    auto ready = read_line();
-    if (!ready || !ready->contains("ready")) throw std::runtime_error("the launcher did not start: " + read_file(err_));
-    ready_ = *ready;
-  }
-  ~Launcher() {
-    ::close(in_);  // the launcher ends its peers and itself when its input closes
-    if (out_) std::fclose(out_);
-    int st = 0;
-    ::waitpid(pid_, &st, 0);
-    std::error_code ec;
-    fs::remove_all(err_.parent_path(), ec);
-  }
-
-  std::string settings() const { return ready_["settings"].get<std::string>(); }
-  int control() const { return ready_["control"].get<int>(); }
-
-  // Plays one step of the session by its name, or one given inline.
-  void play(const std::string& name) { order({{"play", name}}); }
-  void play_inline(const Json& step) { order({{"step", step}}); }
-
- private:
-  void order(const Json& o) {
-    const std::string line = json::dump(o) + "\n";
-    if (::write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) throw std::runtime_error("launcher gone");
-    auto answer = read_line();
-    if (!answer || !(*answer)["ok"].get<bool>()) {
-      throw std::runtime_error("the launcher refused " + line + ": " + (answer ? json::dump(*answer) : read_file(err_)));
-    }
-  }
-  std::optional<Json> read_line() {
-    char* line = nullptr;
-    size_t cap = 0;
-    ssize_t n = ::getline(&line, &cap, out_);
-    std::string text = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
-    std::free(line);
-    auto parsed = json::parse(text);
-    if (!parsed) return std::nullopt;
-    return std::move(parsed).value();
-  }
-
-  pid_t pid_ = -1;
-  int in_ = -1;
-  FILE* out_ = nullptr;
-  fs::path err_;
-  Json ready_;
-};
-
-// One window manager for the whole test program, on the test's X server.
-Process& window_manager() {
-  static fs::path dir = make_temp_dir("openbox");
-  static Process wm({"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", x_server().display()}}, dir / "out", dir / "err");
-  return wm;
-}
-
-std::string base64_decode(const std::string& in) {
-  std::string out;
-  int bits = 0, value = 0;
-  for (char c : in) {
-    const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const char* at = c ? std::strchr(table, c) : nullptr;
-    if (!at) continue;  // padding and line breaks
-    value = (value << 6) | static_cast<int>(at - table);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<char>((value >> bits) & 0xff));
-    }
-  }
-  return out;
-}
-
-bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
 
 // A folder that outlives the windows started on it (a restart keeps its data).
 struct KeptDir {
@@ -154,19 +43,8 @@ class Road : public ::testing::Test {
   bool step(const std::string& name, const std::function<void()>& fn) {
     fn();
     if (!HasFailure()) return true;
-    const fs::path dir = QM_ARTIFACTS;
-    fs::create_directories(dir);
-    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    const fs::path shot = dir / ("road-" + test + "-" + name + ".png");
-    run_capture("DISPLAY=" + x_server().display() + " import -window root " + shot.string());
-    // And the page as the web view draws it, which the screen may not show yet.
-    fs::path page = shot;
-    page.replace_extension(".page.png");
-    if (auto r = http_json("GET", window_->driver_session_url() + "/screenshot", nullptr, 20000);
-        r && (*r)["value"].is_string()) {
-      write_file(page, base64_decode((*r)["value"].get<std::string>()));
-    }
-    ADD_FAILURE() << "the road stopped at step " << name << "; the screen is in " << shot << ", the page in " << page;
+    const fs::path shot = keep_screens(*window_, "road", name);
+    ADD_FAILURE() << "the road stopped at step " << name << "; the screen is in " << shot << ", the page beside it";
     return false;
   }
 
@@ -248,16 +126,12 @@ class Road : public ::testing::Test {
   // ---- the simulated client's side (peersim's control port) ------------------
 
   Json client_state() {
-    Json get = {{"action", "get"}};
-    auto r = http_json("POST", "http://127.0.0.1:" + std::to_string(launcher_.control()) + "/peer?peer=lcu", &get);
-    return r ? *r : Json();
+    return launcher_.peer("lcu", {{"action", "get"}});
   }
   // The client's request log: "METHOD path" of each request, oldest first.
   std::vector<std::string> client_requests() {
-    auto r = http_json("GET", "http://127.0.0.1:" + std::to_string(launcher_.control()) + "/requests?peer=lcu", nullptr);
     std::vector<std::string> out;
-    if (r && r->is_array())
-      for (const auto& e : *r) out.push_back(e.value("method", "") + " " + e.value("path", ""));
+    for (const auto& e : launcher_.requests("lcu")) out.push_back(e.value("method", "") + " " + e.value("path", ""));
     return out;
   }
   static Json page_named(const Json& state, const std::string& name) {
@@ -484,7 +358,7 @@ class Road : public ::testing::Test {
   }
 
   // the launcher first: the window goes before its peers do, and before its data
-  Launcher launcher_;
+  SessionLauncher launcher_{kSession};
   KeptDir data_;
   std::unique_ptr<Window> window_;
 };
@@ -573,8 +447,7 @@ class RoadWithoutStaticData : public Road {
   }
   std::string league_patch() { return text_of("[data-league-patch]"); }
   size_t ddragon_requests() {
-    auto r = http_json("GET", "http://127.0.0.1:" + std::to_string(launcher_.control()) + "/requests?peer=ddragon", nullptr);
-    return r && r->is_array() ? r->size() : 0;
+    return launcher_.requests("ddragon").size();
   }
 };
 

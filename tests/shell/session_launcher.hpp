@@ -1,13 +1,16 @@
 #pragma once
-// tools/peersim/launch.py --no-window for the real-window tests: the
-// simulated peers and their settings file, a session's steps played when
-// asked (one JSON order a line), and the simulator's control port for what
-// a test reads on the peers' side (the request log, a peer's state).
+// What the real-window tests on a session share: tools/peersim/launch.py
+// --no-window (the simulated peers and their settings file, a session's steps
+// played when asked, one JSON order a line, and the simulator's control port
+// for what a test reads on the peers' side: the request log, a peer's state),
+// the window manager, waiting for a state, and the screens kept on failure.
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -61,8 +64,9 @@ class SessionLauncher {
   std::string settings() const { return ready_["settings"].get<std::string>(); }
   int control() const { return ready_["control"].get<int>(); }
 
-  // Plays one step of the session by its name.
+  // Plays one step of the session by its name, or one given inline.
   void play(const std::string& name) { order({{"play", name}}); }
+  void play_inline(const Json& step) { order({{"step", step}}); }
 
   // The request log of one peer, oldest first (docs/peersim.md, "The request log").
   Json requests(const std::string& peer) {
@@ -106,5 +110,55 @@ class SessionLauncher {
   fs::path err_;
   Json ready_;
 };
+
+// One window manager for the whole test program, on the test's X server.
+inline Process& window_manager() {
+  static fs::path dir = make_temp_dir("openbox");
+  static Process wm({"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", x_server().display()}}, dir / "out", dir / "err");
+  return wm;
+}
+
+inline bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds limit = 60s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ok()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return true;
+}
+
+inline std::string base64_decode(const std::string& in) {
+  std::string out;
+  int bits = 0, value = 0;
+  for (char c : in) {
+    const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = c ? std::strchr(table, c) : nullptr;
+    if (!at) continue;  // padding and line breaks
+    value = (value << 6) | static_cast<int>(at - table);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((value >> bits) & 0xff));
+    }
+  }
+  return out;
+}
+
+// Keeps the X screen and the page as the web view draws it (which the screen
+// may not show yet) in the build's test-artifacts folder, as
+// <prefix>-<test>-<name>.png and .page.png; answers the screen's file.
+inline fs::path keep_screens(Window& window, const std::string& prefix, const std::string& name) {
+  const fs::path dir = QM_ARTIFACTS;
+  fs::create_directories(dir);
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path shot = dir / (prefix + "-" + test + "-" + name + ".png");
+  run_capture("DISPLAY=" + x_server().display() + " import -window root " + shot.string());
+  fs::path page = shot;
+  page.replace_extension(".page.png");
+  if (auto r = http_json("GET", window.driver_session_url() + "/screenshot", nullptr, 20000); r && (*r)["value"].is_string()) {
+    write_file(page, base64_decode((*r)["value"].get<std::string>()));
+  }
+  return shot;
+}
 
 }  // namespace qm::test
