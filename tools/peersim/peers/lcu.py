@@ -20,6 +20,7 @@ import re
 import secrets
 import subprocess
 import sys
+import time
 import urllib.parse
 
 from core.certs import CertAuthority, CountingAuthority
@@ -102,6 +103,21 @@ def _end(face):
         face.wait()
 
 
+def _await_command_line(pid, limit_s=10.0):
+    """Popen returns once the exec has begun, but the kernel fills the new
+    process's command line a little later; a discovery in that gap finds an
+    empty /proc/PID/cmdline. Ready means findable, so wait for it."""
+    deadline = time.monotonic() + limit_s
+    while time.monotonic() < deadline:
+        try:
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                if b"--app-port=" in f.read():
+                    return
+        except OSError:
+            return  # gone already: nothing to wait for
+        time.sleep(0.005)
+
+
 class LeagueClient(EventStream, PerkStore, Peer):
     name = "lcu"
 
@@ -155,6 +171,7 @@ class LeagueClient(EventStream, PerkStore, Peer):
         argv += self.args.lcu_arg
         self.face = subprocess.Popen(argv, executable=link, stdin=subprocess.PIPE,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, close_fds=True)
+        _await_command_line(self.face.pid)
 
     def _end_face(self):
         face, self.face = self.face, None
