@@ -270,7 +270,9 @@ describe("the champion-select page", () => {
   });
 
   // The animated scroll used to stop itself: its own disarming ran the
-  // effect's clean-up, which stopped the animation it had just started.
+  // effect's clean-up, which stopped the animation it had just started. And
+  // it aimed once, at the start, while the preview's list above was still
+  // collapsing, so it ran past the build by the list's height.
   it.each(["no-preference", "reduce"] as const)("scrolls to the build once locked in (motion: %s)", async (reducedMotion) => {
     const o = await open({ reducedMotion, double: { snapshot: inSelect() } });
     await o.page.waitForSelector("[data-champion-preview='103']");

@@ -14,20 +14,24 @@ export const scrollDuration = (distance: number) => Math.min(1100, 700 + 0.35 * 
 export function smoothScrollIntoView(element: HTMLElement, instant: boolean): () => void {
   const area = element.closest<HTMLElement>("[data-scroll-root]");
   if (!area) return () => {};
-  const areaStyle = getComputedStyle(area);
-  const elStyle = getComputedStyle(element);
+  // Where the element's top is now: what sits above it may still be moving
+  // (a list collapsing as the build opens), so each frame aims anew and the
+  // motion ends with the element in place, not where it was at the start.
+  const targetNow = () => {
+    const areaStyle = getComputedStyle(area);
+    const raw =
+      area.scrollTop +
+      (element.getBoundingClientRect().top - area.getBoundingClientRect().top) -
+      px(areaStyle.borderTopWidth) -
+      px(getComputedStyle(element).scrollMarginTop) -
+      px(areaStyle.scrollPaddingTop);
+    return Math.max(0, Math.min(raw, area.scrollHeight - area.clientHeight));
+  };
   const start = area.scrollTop;
-  const raw =
-    start +
-    (element.getBoundingClientRect().top - area.getBoundingClientRect().top) -
-    px(areaStyle.borderTopWidth) -
-    px(elStyle.scrollMarginTop) -
-    px(areaStyle.scrollPaddingTop);
-  const target = Math.max(0, Math.min(raw, area.scrollHeight - area.clientHeight));
-  const distance = target - start;
+  const distance = targetNow() - start;
   const set = (top: number) => area.scrollTo({ top, behavior: "instant" });
   if (instant || Math.abs(distance) < 1) {
-    set(target);
+    set(start + distance);
     return () => {};
   }
   const duration = scrollDuration(distance);
@@ -46,7 +50,7 @@ export function smoothScrollIntoView(element: HTMLElement, instant: boolean): ()
     if (stopped) return;
     first ??= now;
     const p = Math.min(1, (now - first) / duration);
-    set(start + distance * ease(p));
+    set(start + (targetNow() - start) * ease(p));
     if (p >= 1) stop();
     else frame = requestAnimationFrame(tick);
   };
