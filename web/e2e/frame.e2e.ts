@@ -590,6 +590,8 @@ describe("the keyboard", () => {
     await f.page.evaluate((s) => window.__double!.emit("champ-select:update", s), { ...idleSnapshot, phase: "ChampSelect" });
     await f.page.waitForSelector("[data-game-status=active]");
     await f.page.waitForSelector("[data-account-switcher=single]");
+    // The redirect to champion select enables "Back"; a loaded machine may draw the badge first.
+    await f.page.waitForSelector("[data-screen=ChampSelectPage]");
     await f.page.fill(FIELD, "x");
     await f.page.keyboard.press("Escape");
     // A press on the bar's background, left of the brand: the keyboard starts from there.
