@@ -120,10 +120,11 @@ describe("the splash", () => {
     const t = await read(page);
     expect(t.map(([s]) => s)).toEqual(["in", "out", "gone"]);
     const [[, shown], [, out], [, gone]] = t;
-    // The upper bounds only tell the rules apart: a busy machine draws its
-    // first frame and runs its timers late, but a drawn page never waits for
-    // the 3 s fallback.
-    expect(out - shown).toBeGreaterThanOrEqual(fadesAt - 20);
+    // The bounds only tell the rules apart: a busy machine draws its first
+    // frame and runs its timers late (and notes the splash shown a little
+    // after its fallback timer starts), but a drawn page never waits for the
+    // 3 s fallback.
+    expect(out - shown).toBeGreaterThanOrEqual(fadesAt - 150);
     expect(out - shown).toBeLessThan(fadesAt === 3000 ? 4000 : 2900);
     expect(gone - out).toBeGreaterThanOrEqual(200);
     expect(gone - out).toBeLessThan(1200);
