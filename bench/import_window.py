@@ -19,7 +19,6 @@ machine would see: bench/import_window runs it in a PID namespace of its own,
 import json
 import os
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -33,18 +32,18 @@ SESSION = os.path.join(REPO, "tools", "peersim", "scenarios", "builds-import-ses
 QUIET_MS = 500
 SETTLE_S = 3.0
 sys.path.insert(0, HERE)
-from window_startup import descendants, pss_kib  # noqa: E402
+from window_startup import descendants, end_program, pss_kib  # noqa: E402
 
 
 class Launcher:
     """launch.py --no-window: the peers and their settings; steps played by name."""
 
-    def __init__(self):
-        self.proc = subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "peersim", "launch.py"), SESSION,
+    def __init__(self, session=SESSION):
+        self.proc = subprocess.Popen([sys.executable, os.path.join(REPO, "tools", "peersim", "launch.py"), session,
                                       "--no-window", "--quiet"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True)
         self.ready = json.loads(self.proc.stdout.readline())
-        with open(SESSION, encoding="utf-8") as f:
+        with open(session, encoding="utf-8") as f:
             self.steps = {s["name"]: s for s in json.load(f)["steps"]}
 
     def play(self, name):
@@ -86,15 +85,6 @@ def start_program(program, launcher, work):
                XDG_CONFIG_HOME=os.path.join(work, "config"))
     return subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                             start_new_session=True)
-
-
-def end_program(proc):
-    os.killpg(proc.pid, signal.SIGTERM)
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        proc.wait()
 
 
 def one_run(program):

@@ -22,6 +22,7 @@ import time
 import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from import_window import Launcher  # noqa: E402
 from window_startup import descendants, measure, pss_kib  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -53,26 +54,6 @@ def http(method, url, body=None, timeout=60):
     req = urllib.request.Request(url, data=data, method=method, headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(req, timeout=timeout) as r:
         return json.loads(r.read() or b"null")
-
-
-class Launcher:
-    def __init__(self):
-        self.proc = subprocess.Popen(
-            [sys.executable, os.path.join(REPO, "tools/peersim/launch.py"),
-             os.path.join(REPO, "tools/peersim/demo/session.json"), "--no-window", "--quiet"],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.ready = json.loads(self.proc.stdout.readline())
-
-    def play(self, name):
-        self.proc.stdin.write(json.dumps({"play": name}) + "\n")
-        self.proc.stdin.flush()
-        answer = json.loads(self.proc.stdout.readline())
-        if not answer.get("ok"):
-            raise RuntimeError(f"the launcher refused {name}: {answer}")
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(30)
 
 
 class Driven:
@@ -137,7 +118,7 @@ class Driven:
 
 
 def one_run(program):
-    launcher = Launcher()
+    launcher = Launcher(os.path.join(REPO, "tools/peersim/demo/session.json"))
     window = None
     try:
         window = Driven(program, launcher)
@@ -154,7 +135,7 @@ def one_run(program):
     finally:
         if window:
             window.close()
-        launcher.close()
+        launcher.stop()
 
 
 def main():

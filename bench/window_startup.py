@@ -79,13 +79,18 @@ def measure(argv, extra_env):
         pss = pss_kib(descendants(proc.pid))
         return (first_call - start) / 1e6, pss
     finally:
-        os.killpg(proc.pid, signal.SIGTERM)
-        try:
-            proc.wait(10)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        end_program(proc)
         shutil.rmtree(work, ignore_errors=True)
+
+
+def end_program(proc):
+    """Ends a program started in its own session, with everything it started."""
+    os.killpg(proc.pid, signal.SIGTERM)
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
 
 
 def main():
