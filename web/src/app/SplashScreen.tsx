@@ -39,18 +39,20 @@ export function SplashScreen({ ready }: { ready: boolean }) {
     <div
       aria-hidden="true"
       data-splash={phase}
-      className="pointer-events-none fixed inset-0 z-[100] flex flex-col items-center justify-center gap-[28px]"
+      className="splash-layer pointer-events-none fixed inset-0 z-[100] flex items-center justify-center"
       style={{
-        backgroundColor: "var(--background)",
-        backgroundImage: "var(--aurora)",
-        opacity: phase === "in" ? 1 : 0,
-        transition: `opacity ${SPLASH_FADE_MS}ms ease-out`,
+        // The fade runs on the colours' alpha (see .splash-layer), never on
+        // the window-sized layer's opacity.
+        ["--splash-alpha" as string]: phase === "in" ? 1 : 0,
+        transition: `--splash-alpha ${SPLASH_FADE_MS}ms ease-out`,
       }}
     >
-      <BrandCrest size={120} segmented />
-      <span data-part="wordmark" className="inline-block">
-        <BrandWordmark size="lg" />
-      </span>
+      <div className="splash-content flex flex-col items-center gap-[28px]">
+        <BrandCrest size={120} segmented />
+        <span data-part="wordmark" className="inline-block">
+          <BrandWordmark size="lg" />
+        </span>
+      </div>
     </div>
   );
 }
