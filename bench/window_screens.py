@@ -8,7 +8,7 @@ the way a user reaches them (links and rows clicked; champion select by
 playing the session up to the player's lock-in), then left to settle before
 the reading.
 
-Usage: bench/window_screens [build] [--runs N]"""
+Usage: bench/window_screens [build] [--runs N] [--compositing]"""
 import json
 import os
 import shutil
@@ -23,7 +23,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from import_window import Launcher  # noqa: E402
-from window_startup import descendants, measure, pss_kib  # noqa: E402
+from window_startup import compositing_env, descendants, measure, pss_kib  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SETTLE_S = 3.0
@@ -145,6 +145,7 @@ def main():
         i = args.index("--runs")
         runs = int(args[i + 1])
         del args[i:i + 2]
+    drawing = compositing_env(args)
     build = args[0] if args else "build"
     bare = [os.path.join(build, "bench", "bare_webview")]
     program = os.path.join(build, "quillmere")
@@ -154,7 +155,7 @@ def main():
         for name, kib in one_run(program).items():
             screens.setdefault(name, []).append(kib)
     b = statistics.median(bare_pss)
-    print(f"PSS of all processes with each screen open, median of {runs}:")
+    print(f"PSS of all processes with each screen open, median of {runs} ({drawing}):")
     print(f"  bare GTK+WebKitGTK window: {b / 1024:7.1f} MiB")
     for name, values in screens.items():
         m = statistics.median(values)

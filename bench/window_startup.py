@@ -19,6 +19,18 @@ RUNS = 7
 SETTLE_S = 2.0
 
 
+def compositing_env(args):
+    """Both programs draw without compositing unless `--compositing` (taken
+    out of args) keeps WebKit's own choice: under Xvfb compositing means
+    Mesa's software GL, whose layers double the web process's memory and vary
+    with the machine, and the figures compare the programs, not the GL."""
+    if "--compositing" in args:
+        args.remove("--compositing")
+        return "compositing as WebKit chooses"
+    os.environ["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
+    return "compositing off"
+
+
 def descendants(pid):
     children = {}
     for entry in os.listdir("/proc"):
@@ -100,6 +112,7 @@ def main():
         i = args.index("--installed")
         installed = args[i + 1]
         del args[i:i + 2]
+    drawing = compositing_env(args)
     build = args[0] if args else "build"
     programs = {
         "bare": [os.path.join(build, "bench", "bare_webview")],
@@ -117,7 +130,7 @@ def main():
             results[name].append(measure(argv, {}))
     med = {n: (statistics.median(t for t, _ in r), statistics.median(p for _, p in r)) for n, r in results.items()}
     (bt, bp), (qt, qp) = med["bare"], med["quillmere"]
-    print(f"window start-up to first bridge call, median of {RUNS}:")
+    print(f"window start-up to first bridge call, median of {RUNS} ({drawing}):")
     print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
     print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB")
     print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x")
