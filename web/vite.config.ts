@@ -15,6 +15,12 @@ export default defineConfig({
     assetsInlineLimit: 0,
     target: "safari16",
   },
+  // Every character outside ASCII written as an escape: one such character
+  // anywhere makes WebKit hold the whole script as 16-bit text, twice the
+  // memory of the 8-bit text it keeps otherwise, for as long as the page runs.
+  esbuild: {
+    charset: "ascii",
+  },
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}", "eslint/**/*.test.js"],
