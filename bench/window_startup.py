@@ -16,7 +16,9 @@ import tempfile
 import time
 
 RUNS = 7
-SETTLE_S = 2.0
+# The program's page is still letting go of its start (the splash's fade, the
+# first garbage) two seconds after its first call; by four it holds still.
+SETTLE_S = 4.0
 
 
 def compositing_env(args):
