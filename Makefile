@@ -32,21 +32,20 @@ test: build
 demo: build
 	python3 tools/peersim/launch.py tools/peersim/demo/session.json --program $(BUILD)/quillmere --quiet
 
-# quillmere_<version>_amd64.deb from a release build of its own (only the
-# program and its icons are built there).
-RELEASE ?= $(BUILD)-release
-package: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQM_DEVELOPMENT=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-	cmake --build $(RELEASE) -j $(JOBS) --target quillmere qm_icons
-	cd $(RELEASE) && cpack -G DEB
+# $(BUILD)/quillmere_<version>_amd64.deb, holding the packaged program: the
+# window host compiled without the development switch, linked with the
+# tree's other layers, stripped.
+package: build
+	cmake --build $(BUILD) -j $(JOBS) --target quillmere_packaged qm_icons
+	cd $(BUILD) && cpack -G DEB
 
 # Installs the package with apt-get, starts the installed program under Xvfb,
 # sees its window, removes the package (needs root or sudo).
 package-test: package
-	tests/package/install_test.sh $(RELEASE)
+	tests/package/install_test.sh $(BUILD)
 
 bench: build
 	./bench/run $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(RELEASE)
+	rm -rf $(BUILD)

@@ -1,6 +1,7 @@
 # The Debian package (`make package`): the program in /usr/bin, its desktop
 # entry, its icon at every size the desktop asks for, its AppStream metainfo.
-# Built by CPack from a release build; dpkg-shlibdeps works out what it needs.
+# Built by CPack from the build tree's packaged program (optimised, without the
+# development switch, stripped); dpkg-shlibdeps works out what it needs.
 
 # The icon is drawn from the same geometry as the window's own icon and
 # rendered at each size, rather than one bitmap scaled.
@@ -22,7 +23,7 @@ add_custom_target(qm_icons ALL DEPENDS ${QM_ICON_PNGS})
 configure_file(${CMAKE_SOURCE_DIR}/packaging/com.varnel.quillmere.metainfo.xml
   ${CMAKE_BINARY_DIR}/packaging/com.varnel.quillmere.metainfo.xml @ONLY)
 
-install(TARGETS quillmere RUNTIME DESTINATION bin)
+install(TARGETS quillmere_packaged RUNTIME DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/com.varnel.quillmere.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/com.varnel.quillmere.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${QM_ICON_SVG} DESTINATION share/icons/hicolor/scalable/apps)

@@ -2,9 +2,9 @@
 # The Debian package as a user gets it: apt-get installs it, the installed
 # program opens its window under a private X server with the class its desktop
 # entry names, its page runs, it ends on SIGTERM, and apt-get removes it again.
-# Needs root or sudo. Usage: install_test.sh RELEASE_BUILD_FOLDER
+# Needs root or sudo. Usage: install_test.sh BUILD_FOLDER (the one holding the .deb)
 set -euo pipefail
-release=${1:?usage: install_test.sh RELEASE_BUILD_FOLDER}
+release=${1:?usage: install_test.sh BUILD_FOLDER}
 shopt -s nullglob
 debs=("$release"/quillmere_*_amd64.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "install_test: expected one quillmere_*_amd64.deb in $release" >&2; exit 1; }
