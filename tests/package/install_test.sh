@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: apt-get installs it, the installed
-# program opens its window under a private X server with the class its desktop
-# entry names, its page runs, it ends on SIGTERM, and apt-get removes it again.
+# program refuses the development switches, opens its window under a private X
+# server with the class its desktop entry names, its page runs, it ends on
+# SIGTERM, and apt-get removes it again.
 # Needs root or sudo. Usage: install_test.sh BUILD_FOLDER (the one holding the .deb)
 set -euo pipefail
 release=${1:?usage: install_test.sh BUILD_FOLDER}
@@ -41,6 +42,10 @@ installed=1
 
 # What the package put on the machine.
 [ -x /usr/bin/quillmere ] || fail "no /usr/bin/quillmere"
+# The packaged program is built without the development switch: it takes no
+# driving by WebKitWebDriver.
+if /usr/bin/quillmere --automation >"$work/automation.out" 2>&1; then fail "the installed program accepts --automation"; fi
+grep -q "unknown argument --automation" "$work/automation.out" || fail "--automation: $(cat "$work/automation.out")"
 desktop=/usr/share/applications/com.varnel.quillmere.desktop
 metainfo=/usr/share/metainfo/com.varnel.quillmere.metainfo.xml
 desktop-file-validate "$desktop" || fail "the desktop entry does not validate"

@@ -39,12 +39,12 @@ export function SplashScreen({ ready }: { ready: boolean }) {
     <div
       aria-hidden="true"
       data-splash={phase}
-      className="splash-layer pointer-events-none fixed inset-0 z-[100] flex items-center justify-center"
+      className="aurora-ground pointer-events-none fixed inset-0 z-[100] flex items-center justify-center"
       style={{
-        // The fade runs on the colours' alpha (see .splash-layer), never on
+        // The fade runs on the ground's alpha (see aurora-ground), never on
         // the window-sized layer's opacity.
-        ["--splash-alpha" as string]: phase === "in" ? 1 : 0,
-        transition: `--splash-alpha ${SPLASH_FADE_MS}ms ease-out`,
+        ["--aurora-alpha" as string]: phase === "in" ? 1 : 0,
+        transition: `--aurora-alpha ${SPLASH_FADE_MS}ms ease-out`,
       }}
     >
       <div className="splash-content flex flex-col items-center gap-[28px]">
