@@ -136,14 +136,16 @@ describe("the splash", () => {
     const atClick = `document.addEventListener("click", () => {
       window.splashAtClick = document.querySelector("[data-splash]")?.dataset.splash ?? "gone";
     }, true);`;
-    const { page, context } = await site.open({ before: timeline + atClick });
+    // The splash fades 1.2 s after the first draw, which on a loaded machine
+    // can come before the load event: the search starts with the document.
+    const { page, context } = await site.open({ before: timeline + atClick, waitUntil: "commit" });
     // "Tier List", under the splash: found and clicked in one step.
     const link = await page.waitForFunction(() => {
       if (!document.querySelector("[data-splash='in']")) return null;
       const a = [...document.querySelectorAll("nav a")].find((x) => x.textContent === "Tier List");
       const r = a?.getBoundingClientRect();
       return r ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
-    });
+    }, undefined, { polling: 50 });
     const { x, y } = (await link.jsonValue())!;
     await page.mouse.click(x, y);
     // Only a click that reached the link navigates; nothing clicks again.

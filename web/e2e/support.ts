@@ -123,6 +123,8 @@ export interface OpenOptions {
   before?: string;
   viewport?: { width: number; height: number };
   reducedMotion?: "reduce" | "no-preference";
+  /** What the navigation waits for: "commit" hands the page over as soon as its document starts. */
+  waitUntil?: "load" | "commit";
 }
 
 /** A fresh context (its own storage) with the double in place of the program, on the served page. */
@@ -143,7 +145,7 @@ export async function openPage(browser: Browser, url: string, options: OpenOptio
   });
   const page = await context.newPage();
   page.on("pageerror", (e) => console.error("[page]", e.message));
-  await page.goto(url);
+  await page.goto(url, { waitUntil: options.waitUntil ?? "load" });
   return { context, page };
 }
 
