@@ -76,8 +76,10 @@ describe("with consent on", () => {
     const { page, context } = await openPage(browser, server.url, withConsent(true));
     await waitForCalls(page, (c) => c.some((x) => x.cmd === "telemetry_set_install_id"));
     await busyPage(page);
+    // Champion select has its own page view, and the profile's may come in a later batch than the tier list's.
+    const viewed = (e: RelayEvent[], page: string) => e.some((x) => x.event === "$pageview" && x.properties.page === page);
     const events = await relay.waitForEvents(
-      (e) => e.filter((x) => x.event === "$exception").length >= 2 && e.filter((x) => x.event === "$pageview").length >= 2,
+      (e) => e.filter((x) => x.event === "$exception").length >= 2 && viewed(e, "tierlist") && viewed(e, "summoner-profile"),
     );
     const requests = await relay.requests();
     // Batches of events only: no remote configuration, flags or scripts.

@@ -215,7 +215,10 @@ describe("the champion page", () => {
     expect(await focused()).toBe(order[0]);
     await o.page.keyboard.press("ArrowLeft");
     expect(await focused()).toBe(order[order.length - 1]);
-    // Ignite is the other slot's spell: choosing it swaps the two.
+    // Ignite is the other slot's spell: choosing it swaps the two. The
+    // popover follows its trigger, and a click cannot scroll a popover into
+    // view: whatever moved the trigger since it opened, bring it back first.
+    await o.page.getByRole("button", { name: /Choose summoner spell 1/ }).scrollIntoViewIfNeeded();
     await dialog.locator("[data-spell-option='14']").click();
     await o.page.waitForSelector("[data-spell-pair='14,4']");
     await o.close();
