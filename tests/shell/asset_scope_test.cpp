@@ -186,6 +186,7 @@ TEST(AssetScopeInTheWindow, TheCacheIsOpenToThePageAndNothingElse) {
                                     {(cache / "icon.png").string(), (data / "outside.png").string(),
                                      (cache / "../../outside.png").string(), (cache / "missing.png").string()})}));
   EXPECT_EQ(plain(r), plain(Json::array({"loaded", "failed", "failed", "failed"})));
+  w.end();
   fs::remove_all(data);
 }
 

@@ -202,6 +202,7 @@ TEST(StorePlugin, ACorruptFileIsMovedAsideAndTheStoreKeepsSaving) {
   EXPECT_EQ(w.call("plugin:resources|close", {{"rid", load["value"]}})["ok"], true);
   EXPECT_EQ(w.call("plugin:store|length", {{"rid", load["value"]}})["ok"], false);
   EXPECT_EQ(w.call("plugin:store|get_store", {{"path", "probe.json"}})["ok"], true);
+  w.end();
   fs::remove_all(data);
 }
 

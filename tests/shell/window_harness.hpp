@@ -342,7 +342,14 @@ class Window {
     wait_until_page_ready();
   }
 
-  ~Window() {
+  ~Window() { end(); }
+
+  // Ends the program and its driver, as the destructor would: a test that
+  // removes the program's data folder ends it first, since the program keeps
+  // writing its stores there until it has ended.
+  void end() {
+    if (ended_) return;
+    ended_ = true;
     if (::testing::Test::HasFailure()) {
       // What the program and the driver said, for the failure at hand.
       std::cerr << "---- program stderr\n" << read_file(dir_ / "stderr") << "---- program stdout\n"
@@ -437,6 +444,7 @@ class Window {
   Process app_, driver_;
   int port_ = 0;
   std::string session_;
+  bool ended_ = false;
 };
 
 }  // namespace qm::test

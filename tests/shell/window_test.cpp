@@ -233,6 +233,7 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
   }
   EXPECT_EQ(read_file(log), url + "\nhttps://example.org/linked\n");
   EXPECT_EQ(w.exec("return location.href"), "app://localhost/index.html");
+  w.end();
   fs::remove_all(home);
 }
 
@@ -273,6 +274,7 @@ TEST(Window, PageFromAnotherOriginGetsNoAnswer) {
   EXPECT_EQ(w.call("debug_set_channel", {{"channel", "lcu"}, {"enabled", true}}, 1500), nullptr);
   EXPECT_EQ(w.call("plugin:app|version", Json::object(), 500), nullptr);
   EXPECT_EQ(w.first_call_trace(), "");  // nothing reached the program
+  w.end();
   fs::remove_all(data);
 }
 
