@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build test-cpp test-web clean demo package package-test
+.PHONY: run test bench deps build test-cpp test-web clean demo package package-test stress
 
 deps:
 	./scripts/install-deps
@@ -43,6 +43,12 @@ package: build
 # sees its window, removes the package (needs root or sudo).
 package-test: package
 	tests/package/install_test.sh $(BUILD)
+
+# Not part of test: the browser suite and ctest, ROUNDS times on two pinned
+# CPUs with two busy loops beside them; prints each test's passes and failures.
+ROUNDS ?= 10
+stress: build
+	tests/stress/run --build $(BUILD) --rounds $(ROUNDS)
 
 bench: build
 	./bench/run $(BUILD)

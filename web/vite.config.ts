@@ -21,8 +21,13 @@ export default defineConfig({
   esbuild: {
     charset: "ascii",
   },
+  // Components render in jsdom; rules and hooks-free logic run in Node, where
+  // a file starts in milliseconds instead of the seconds jsdom takes to set up
+  // (a .ts test that needs the DOM says so in its first line).
   test: {
-    environment: "jsdom",
-    include: ["src/**/*.test.{ts,tsx}", "eslint/**/*.test.js"],
+    projects: [
+      { extends: true, test: { name: "dom", environment: "jsdom", include: ["src/**/*.test.tsx"] } },
+      { extends: true, test: { name: "logic", environment: "node", include: ["src/**/*.test.ts", "eslint/**/*.test.js"] } },
+    ],
   },
 });
