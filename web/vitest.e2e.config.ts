@@ -8,7 +8,8 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.ts"],
     environment: "node",
     globalSetup: ["e2e/globalSetup.ts"],
-    testTimeout: 60_000,
+    // Above the 60 s limit of every wait (support.ts), so a stuck wait reports what it waited for.
+    testTimeout: 120_000,
     hookTimeout: 120_000,
     // Each file runs its own browser; two at a time keeps a small CI machine responsive.
     maxWorkers: 2,

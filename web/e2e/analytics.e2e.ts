@@ -4,7 +4,19 @@
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { champSelectSnapshot } from "../src/bridge/double/fixtures";
-import { AnalyticsRelay, openPage, servePage, startRelayedPage, waitForCalls, type RelayEvent } from "./support";
+import {
+  ANALYTICS_BATCH_MS,
+  AnalyticsRelay,
+  clientRequests,
+  openPage,
+  relayTraffic,
+  RELAY_MARK,
+  servePage,
+  startRelayedPage,
+  waitForCalls,
+  WAIT_LIMIT,
+  type RelayEvent,
+} from "./support";
 
 let setup: Awaited<ReturnType<typeof startRelayedPage>>;
 let browser: Browser;
@@ -21,12 +33,19 @@ afterAll(() => setup?.close());
 
 beforeEach(() => relay.clear());
 
-const withConsent = (enabled: boolean) => ({
+// The page on the relay with the stored consent; its clock is Playwright's,
+// at the real pace, so that a test can skip the client's batching interval.
+const withConsent = (enabled: boolean, traffic: ReturnType<typeof relayTraffic>) => ({
+  clock: true,
+  onPage: traffic.onPage,
   double: {
     analytics: { host: relay.url, projectKey },
     files: { "settings.json": { telemetry: { enabled } } },
   },
 });
+
+/** Moves the page's clock past one batching interval of the client: what was asked for by now leaves. */
+const batch = (page: Page) => page.clock.runFor(ANALYTICS_BATCH_MS);
 
 // What a user does in the first seconds: the client comes and goes, a match
 // begins, something fails, the screens change.
@@ -39,9 +58,13 @@ async function busyPage(page: Page) {
     const d = window.__double!;
     d.emit("lcu-status", true);
     d.emit("champ-select:update", snapshot);
-    setTimeout(() => {
+    // Thrown in a task of its own, outside any handler (not a timer: the
+    // fake clock runs timers itself and keeps their errors from the page).
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
       throw new Error("no profile: Hide on bush#KR1 from 192.168.1.20");
-    });
+    };
+    channel.port2.postMessage(null);
     void Promise.reject("lookup failed: 김민수#KR1");
   }, champSelectSnapshot);
   await page.click("text=Tier List");
@@ -56,7 +79,8 @@ const names = (events: RelayEvent[]) => events.map((e) => e.event);
 
 describe("with consent off", () => {
   it("not one request reaches the relay: no events, no reports, no configuration, no code", async () => {
-    const { page, context } = await openPage(browser, server.url, withConsent(false));
+    const traffic = relayTraffic(relay);
+    const { page, context } = await openPage(browser, server.url, withConsent(false, traffic));
     const calls = await waitForCalls(page, (c) => c.some((x) => x.cmd === "telemetry_set_install_id"));
     const sent = calls.filter((c) => c.cmd.startsWith("telemetry_set_"));
     expect(sent.map((c) => [c.cmd, c.args.enabled ?? "id"])).toEqual([
@@ -64,24 +88,33 @@ describe("with consent off", () => {
       ["telemetry_set_install_id", "id"],
     ]);
     await busyPage(page);
-    // Longer than the client's batching interval.
-    await page.waitForTimeout(5000);
-    expect(await relay.requests()).toEqual([]);
+    // Past the client's batching interval, and everything the page sent has
+    // arrived: the page's own mark, and nothing else.
+    await batch(page);
+    await traffic.settled();
+    expect(traffic.sent.filter((p) => !p.startsWith(RELAY_MARK))).toEqual([]);
+    expect(clientRequests(await relay.requests())).toEqual([]);
     await context.close();
   });
 });
 
 describe("with consent on", () => {
   it("sends events under the install id with the super properties, and reports scrubbed", async () => {
-    const { page, context } = await openPage(browser, server.url, withConsent(true));
+    const traffic = relayTraffic(relay);
+    const { page, context } = await openPage(browser, server.url, withConsent(true, traffic));
     await waitForCalls(page, (c) => c.some((x) => x.cmd === "telemetry_set_install_id"));
     await busyPage(page);
     // Champion select has its own page view, and the profile's may come in a later batch than the tier list's.
     const viewed = (e: RelayEvent[], page: string) => e.some((x) => x.event === "$pageview" && x.properties.page === page);
-    const events = await relay.waitForEvents(
+    await relay.waitForEvents(
       (e) => e.filter((x) => x.event === "$exception").length >= 2 && viewed(e, "tierlist") && viewed(e, "summoner-profile"),
+      WAIT_LIMIT,
+      () => batch(page),
     );
-    const requests = await relay.requests();
+    // Everything sent so far, whole: what is checked below is never only the first of it.
+    await traffic.settled();
+    const requests = clientRequests(await relay.requests());
+    const events = requests.flatMap((r) => r.events);
     // Batches of events only: no remote configuration, flags or scripts.
     expect(new Set(requests.map((r) => `${r.method} ${r.path.split("?")[0]}`))).toEqual(new Set(["POST /e/"]));
 
@@ -112,9 +145,10 @@ describe("with consent on", () => {
   });
 
   it("turned off sends one last event; turned on, the client's $opt_in comes before the page's next event", async () => {
-    const { page, context } = await openPage(browser, server.url, withConsent(true));
+    const traffic = relayTraffic(relay);
+    const { page, context } = await openPage(browser, server.url, withConsent(true, traffic));
     await page.waitForFunction(() => window.__qmTest?.analyticsDone());
-    await relay.waitForEvents((e) => names(e).includes("app.launched"));
+    await relay.waitForEvents((e) => names(e).includes("app.launched"), WAIT_LIMIT, () => batch(page));
 
     await page.evaluate(() => {
       const t = window.__qmTest!;
@@ -122,7 +156,10 @@ describe("with consent on", () => {
       t.trackEvent("search.opened" as never);
     });
     await relay.waitForEvents((e) => names(e).includes("settings.telemetry_toggled"));
-    await page.waitForTimeout(4000);
+    // Past the batching interval, and everything sent has arrived: an event
+    // kept back would have left by now.
+    await batch(page);
+    await traffic.settled();
     const off = names(await relay.events());
     expect(off.slice(off.indexOf("settings.telemetry_toggled"))).toEqual(["settings.telemetry_toggled"]);
     expect(off).not.toContain("search.opened");
@@ -133,7 +170,7 @@ describe("with consent on", () => {
       // As the settings page does once the client has opted in.
       t.trackEvent("settings.telemetry_toggled" as never, { enabled: true } as never);
     });
-    const on = await relay.waitForEvents((e) => e.filter((x) => x.event === "settings.telemetry_toggled").length === 2);
+    const on = await relay.waitForEvents((e) => e.filter((x) => x.event === "settings.telemetry_toggled").length === 2, WAIT_LIMIT, () => batch(page));
     const tail = on.slice(names(on).indexOf("settings.telemetry_toggled") + 1);
     expect(tail.map((e) => [e.event, e.properties.enabled ?? null])).toEqual([
       ["$opt_in", null],

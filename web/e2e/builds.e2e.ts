@@ -9,7 +9,8 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { champSelectSnapshot, idleSnapshot } from "../src/bridge/double/fixtures";
 import { champions, items, realBuild, runes, runeTrees, summonerSpells } from "./buildsData";
-import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls as waitForCallsWithin, type CallRecord, type OpenOptions } from "./support";
+import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls, type CallRecord, type OpenOptions } from "./support";
+import { answered, clickInPopover, drawingAtRest, pauseClock, recordAnswers } from "./waits";
 
 // Each case opens pages with the full catalogues; a loaded machine needs the room.
 vi.setConfig({ testTimeout: 150_000 });
@@ -65,7 +66,9 @@ async function open(options: Omit<OpenOptions, "double"> & { double?: DoubleOpti
     },
     analytics: options.analytics ? { host: relay.url, projectKey } : null,
   };
-  const { context, page } = await openPage(browser, server.url, { ...options, double, before: handlers });
+  // Still unless a case is about motion: no click waits for an element to finish coming in.
+  const reducedMotion = options.reducedMotion ?? "reduce";
+  const { context, page } = await openPage(browser, server.url, { ...options, reducedMotion, double, before: handlers });
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.waitForFunction(() => window.__qmTest?.canNavigate());
@@ -79,9 +82,6 @@ async function open(options: Omit<OpenOptions, "double"> & { double?: DoubleOpti
   };
 }
 
-// A loaded machine draws slowly: wait for states, with room.
-const waitForCalls = (page: Page, predicate: (c: CallRecord[]) => boolean) => waitForCallsWithin(page, predicate, 45_000);
-
 const go = async (page: Page, path: string) => {
   await page.evaluate((p) => window.__qmTest!.navigate(p as never), path);
   await page.waitForFunction((p) => window.__qmTest!.path() === p, path);
@@ -92,6 +92,16 @@ const named = (cmd: string) => (c: CallRecord[]) => c.filter((x) => x.cmd === cm
 const snapshot = (page: Page, s: object) => page.evaluate((v) => window.__double!.setSnapshot(v), s);
 const pressedLane = (page: Page) => page.getAttribute("[data-lane-toggle] [aria-pressed=true]", "data-lane");
 const panel = (page: Page) => page.waitForSelector("[data-build-panel]");
+
+/** Opens spell slot `slot`'s picker and chooses spell `id` in it. */
+async function chooseSpell(page: Page, slot: 1 | 2, id: number) {
+  const trigger = page.getByRole("button", { name: new RegExp(`Choose summoner spell ${slot}`) });
+  await trigger.click();
+  const dialog = page.getByRole("dialog", { name: `Choose summoner spell ${slot}` });
+  await dialog.waitFor();
+  await clickInPopover(trigger, dialog.locator(`[data-spell-option='${id}']`));
+  await dialog.waitFor({ state: "detached" });
+}
 
 const inSelect = (extra: object = {}) => ({ ...champSelectSnapshot, championId: 0, championPickIntent: 103, ...extra });
 const locked = (extra: object = {}) => inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false, ...extra });
@@ -133,8 +143,8 @@ describe("the champion page", () => {
     await o.close();
   });
 
-  it("imports runes and shows the import's states, and the toast for no free slot", async () => {
-    const o = await open({ path: "/champion/ahri", double: { latency: { lcu_apply_rune_page: 400 } } });
+  it("imports runes and shows the import's states, 'imported' for 1.5 s, and the toast for no free slot", async () => {
+    const o = await open({ clock: true, path: "/champion/ahri", double: { latency: { lcu_apply_rune_page: 400 } } });
     await panel(o.page);
     const button = o.page.getByRole("button", { name: "Import to client" });
     // Every state the button passes through, as the page draws it.
@@ -146,8 +156,21 @@ describe("the champion page", () => {
         if (seen[seen.length - 1] !== v) seen.push(v);
       }).observe(document.body, { subtree: true, attributes: true, attributeFilter: ["data-import-button"] });
     });
+    const states = () => o.page.evaluate(() => (window as unknown as { __states: string[] }).__states.join(","));
+    // The write answers 400 ms after it leaves, on the page's clock held still.
+    await pauseClock(o.page);
     await button.click();
+    await o.page.waitForFunction(() => (window as unknown as { __states: string[] }).__states.join(",") === "pending");
+    await o.page.clock.runFor(399);
+    expect(await states()).toBe("pending");
+    await o.page.clock.runFor(1);
+    await o.page.waitForFunction(() => (window as unknown as { __states: string[] }).__states.join(",") === "pending,ok");
+    // "Imported" holds 1500 ms, then the button is back.
+    await o.page.clock.runFor(1499);
+    expect(await states()).toBe("pending,ok");
+    await o.page.clock.runFor(1);
     await o.page.waitForFunction(() => (window as unknown as { __states: string[] }).__states.join(",") === "pending,ok,idle");
+    await o.page.clock.resume();
     const pages = named("lcu_apply_rune_page")(await calls(o.page));
     expect(pages.map((c) => c.args)).toEqual([
       { args: { name: "QUILLMERE — Ahri", primaryStyleId: 8100, subStyleId: 8200, selectedPerkIds: [8112, 8139, 8138, 8106, 8226, 8210, 5008, 5008, 5011] } },
@@ -173,9 +196,7 @@ describe("the champion page", () => {
     await o.page.waitForFunction(() => window.__qmTest!.path() === "/champ-select");
     await go(o.page, "/champion/ahri");
     await panel(o.page);
-    await o.page.getByRole("button", { name: /Choose summoner spell 2/ }).click();
-    await o.page.getByRole("dialog", { name: "Choose summoner spell 2" }).waitFor();
-    await o.page.locator("[data-spell-option='6']").click();
+    await chooseSpell(o.page, 2, 6);
     await o.page.getByRole("button", { name: "Import to client" }).click();
     await o.page.getByText("Runes imported, but spell import failed").waitFor();
     await o.page.getByText("LCU PATCH /lol-champ-select/v1/session/my-selection → 500 Internal Server Error").waitFor();
@@ -217,9 +238,9 @@ describe("the champion page", () => {
     expect(await focused()).toBe(order[order.length - 1]);
     // Ignite is the other slot's spell: choosing it swaps the two. The
     // popover follows its trigger, and a click cannot scroll a popover into
-    // view: whatever moved the trigger since it opened, bring it back first.
-    await o.page.getByRole("button", { name: /Choose summoner spell 1/ }).scrollIntoViewIfNeeded();
-    await dialog.locator("[data-spell-option='14']").click();
+    // view: the click waits until the trigger is in view and the option
+    // lies still inside the viewport.
+    await clickInPopover(o.page.getByRole("button", { name: /Choose summoner spell 1/ }), dialog.locator("[data-spell-option='14']"));
     await o.page.waitForSelector("[data-spell-pair='14,4']");
     await o.close();
   });
@@ -247,7 +268,14 @@ describe("the redirect", () => {
     await go(o.page, "/settings");
     await snapshot(o.page, { ...inSelect(), phase: "InProgress" });
     await snapshot(o.page, idleSnapshot);
-    await o.page.waitForTimeout(300);
+    // The page has drawn the match's end (the marker is set in the same
+    // drawing whose effects would navigate), and the user had left: no way back.
+    await o.page.waitForFunction((phase) => document.documentElement.dataset.champSelectPhase === phase, idleSnapshot.phase);
+    expect(await path(o.page)).toBe("/settings");
+    // Nor did the entry change under them: after a later navigation, Back is /settings.
+    await go(o.page, "/tierlist");
+    await o.page.evaluate(() => window.__qmTest!.navigate(-1 as never));
+    await o.page.waitForFunction(() => window.__qmTest!.path() !== "/tierlist");
     expect(await path(o.page)).toBe("/settings");
     await o.close();
   });
@@ -287,8 +315,6 @@ describe("the champion-select page", () => {
         const top = document.querySelector("[data-build-section]")!.getBoundingClientRect().top - r.getBoundingClientRect().top;
         return r.scrollTop > 0 && top >= 0 && top < r.clientHeight / 2;
       },
-      undefined,
-      { timeout: 45_000 },
     );
     await o.close();
   });
@@ -319,8 +345,7 @@ describe("the champion-select page", () => {
     expect(named("lcu_apply_rune_page")(await calls(o.page))).toHaveLength(1);
     expect(named("lcu_set_my_spells")(await calls(o.page))).toHaveLength(0);
     // Choose a pair here: the click sends the spells only.
-    await o.page.getByRole("button", { name: /Choose summoner spell 2/ }).click();
-    await o.page.locator("[data-spell-option='4']").click();
+    await chooseSpell(o.page, 2, 4);
     const before = (await calls(o.page)).length;
     await badge.click();
     await waitForCalls(o.page, (c) => named("lcu_set_my_spells")(c).length === 1);
@@ -342,14 +367,32 @@ describe("the champion-select page", () => {
     await o.close();
   });
 
-  it("drops a write in flight when champion select ends: 'Not imported', and no event", async () => {
-    const w = await open({ analytics: true, double: { snapshot: locked({ spell1Id: 6, spell2Id: 7 }), latency: { lcu_apply_rune_page: 1500 } } });
+  it("imports 500 ms after lock-in; drops a write in flight when champion select ends: 'Not imported', and no event", async () => {
+    // The build of the lane in champion select is in the cache already, from the champion page.
+    const w = await open({ clock: true, analytics: true, path: "/champion/ahri/emerald_plus/middle/global", double: { latency: { lcu_apply_rune_page: 1500 } } });
+    await panel(w.page);
+    await w.page.waitForFunction(() => window.__qmTest!.analyticsDone());
+    await recordAnswers(w.page);
+    // From lock-in on, the page's clock moves only when told.
+    await pauseClock(w.page);
+    await snapshot(w.page, locked({ spell1Id: 6, spell2Id: 7 }));
+    await w.page.waitForSelector("[data-build-section] [data-build-panel]");
+    await w.page.clock.runFor(499);
+    expect(named("lcu_apply_rune_page")(await calls(w.page))).toEqual([]);
+    await w.page.clock.runFor(1);
     await waitForCalls(w.page, (c) => named("lcu_apply_rune_page")(c).length === 1);
+    // The write is on its way (1500 ms) when the match starts.
     await snapshot(w.page, { ...locked({ spell1Id: 6, spell2Id: 7 }), phase: "GameStart" });
     await w.page.getByText("Not imported").waitFor();
-    await w.page.waitForTimeout(2500);
+    await w.page.clock.runFor(1500);
+    await w.page.waitForFunction(() => (window as unknown as { __answered: string[] }).__answered.includes("lcu_apply_rune_page"));
+    expect(await answered(w.page, "lcu_apply_rune_page")).toBe(1);
     expect(await w.page.getByText("Not imported").count()).toBe(1);
-    const sent = (await relay.events()).map((e) => e.event);
+    // An event of the page's own after the answer: once the relay has it,
+    // any event the answer had sent would have come with it or before.
+    await w.page.evaluate(() => window.__qmTest!.trackEvent("e2e.after_answer" as never));
+    await w.page.clock.resume();
+    const sent = (await relay.waitForEvents((e) => e.some((x) => x.event === "e2e.after_answer"))).map((e) => e.event);
     expect(sent.filter((e) => e.startsWith("auto_import."))).toEqual([]);
     await w.close();
   });
@@ -361,11 +404,11 @@ describe("screens at real size", () => {
     mkdirSync(dir, { recursive: true });
     const o = await open({ viewport: { width: 1080, height: 1900 }, path: "/champion/ahri" });
     await panel(o.page);
-    await o.page.waitForTimeout(800);
+    await drawingAtRest(o.page);
     await o.page.screenshot({ path: `${dir}/champion-page.png` });
     await snapshot(o.page, inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false }));
     await o.page.waitForSelector("[data-build-section] [data-build-panel]");
-    await o.page.waitForTimeout(1500);
+    await drawingAtRest(o.page);
     await o.page.screenshot({ path: `${dir}/champ-select-page.png` });
     await o.close();
   });

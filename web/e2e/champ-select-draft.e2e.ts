@@ -18,7 +18,7 @@ describe("champion select with the draft analysis", () => {
     });
     const errors: string[] = [];
     page.on("pageerror", (e) => errors.push(String(e)));
-    await page.locator('[data-screen="ChampSelectPage"]').waitFor({ timeout: 20_000 });
+    await page.locator('[data-screen="ChampSelectPage"]').waitFor();
     await page.getByRole("region", { name: "Banned champions" }).waitFor();
     await page.getByText("Middle · Best meta picks before the draft reveals").waitFor();
     // The strip comes before the preview.
@@ -31,13 +31,13 @@ describe("champion select with the draft analysis", () => {
 
     const push = (name: string) => page.evaluate((s) => window.__double!.setSnapshot(s), snap(name));
     await push("pick 4");
-    await page.locator('[data-suggestion="61"]').getByText("64 score").waitFor({ timeout: 20_000 });
+    await page.locator('[data-suggestion="61"]').getByText("64 score").waitFor();
     for (const name of ["hover", "pick 5", "pick 6-7", "pick 8-9", "pick 10", "lane swap", "lock-in"]) await push(name);
-    await page.getByRole("region", { name: "Items vs enemy team" }).waitFor({ timeout: 20_000 });
-    await page.locator("[data-item-option]").first().waitFor({ timeout: 20_000 });
+    await page.getByRole("region", { name: "Items vs enemy team" }).waitFor();
+    await page.locator("[data-item-option]").first().waitFor();
     await page.locator("[data-estimate]").filter({ hasText: /^Your team \d+% · Enemy \d+%$/ }).waitFor();
     // The build section follows the item panel, and its item card offers the view.
-    await page.locator("[data-build-section]").waitFor({ timeout: 20_000 });
+    await page.locator("[data-build-section]").waitFor();
     const tab = page.getByRole("tab", { name: "Vs enemy team" }).or(page.getByRole("button", { name: "Vs enemy team" }));
     await tab.first().click();
     await page.getByRole("region", { name: "Recommended items vs enemy team" }).waitFor();

@@ -232,6 +232,18 @@ const motionsAfter = (page: Page, patch: Partial<ControlsState>) =>
     );
   }, patch);
 
+// Brings every running motion to its end at once, rather than waiting it out.
+const finishMotions = (page: Page) =>
+  page.evaluate(() =>
+    Promise.all(
+      document.getAnimations().map((a) => {
+        // An endless one has no end to go to; there is none here.
+        a.finish();
+        return a.finished.catch(() => {});
+      }),
+    ),
+  );
+
 describe("motion", () => {
   it.each(["no-preference", "reduce"] as const)("with %s: a list reorder slides the moved items and fades in the new one", async (reducedMotion) => {
     const { page, close } = await open(reducedMotion);
@@ -249,13 +261,12 @@ describe("motion", () => {
   it.each(["no-preference", "reduce"] as const)("with %s: the container's height, its entrance and the content-enter class", async (reducedMotion) => {
     const { page, close } = await open(reducedMotion);
     const still = reducedMotion === "reduce";
-    const settle = () => page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
     expect(await motionsAfter(page, { lines: 5 })).toEqual(still ? [] : ["height"]);
-    await settle();
+    await finishMotions(page);
     expect(await motionsAfter(page, { transitionKey: "one" })).toEqual(still ? [] : ["entrance"]);
-    await settle();
+    await finishMotions(page);
     expect(await motionsAfter(page, { entering: ["x"] })).toEqual(still ? [] : ["x"]);
-    await settle();
+    await finishMotions(page);
     // A width change jumps.
     expect(await motionsAfter(page, { width: 200, lines: 3 })).toEqual([]);
     await close();
@@ -281,9 +292,9 @@ describe("motion", () => {
   it("a held height shrinks with a motion when keep-height is cleared", async () => {
     const { page, close } = await open();
     await set(page, { lines: 6 });
-    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
+    await finishMotions(page);
     await set(page, { keepHeight: true, lines: 1 });
-    await page.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished.catch(() => {}))));
+    await finishMotions(page);
     expect(await motionsAfter(page, { keepHeight: false })).toEqual(["height"]);
     await close();
   });

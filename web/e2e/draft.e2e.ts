@@ -6,7 +6,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { fullDraftSteps } from "../src/bridge/double/draftWorld";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import type { DraftPageState } from "../src/features/draft/browser/page";
-import { launchChromium, serveSources, type CallRecord } from "./support";
+import { FAKE_EPOCH, launchChromium, serveSources, WAIT_LIMIT, type CallRecord } from "./support";
+import { answered, pauseClock, recordAnswers } from "./waits";
 
 let sources: Awaited<ReturnType<typeof serveSources>>;
 let browser: Browser;
@@ -24,8 +25,12 @@ const STATS = ["lolalytics_get_tierlist", "lolalytics_get_champion", "lolalytics
 const LIMITED = ["lolalytics_get_champion_synergy", "lolalytics_get_opponent_build"];
 const snap = (name: string) => fullDraftSteps.find((s) => s.name === name)!.snapshot;
 
-async function open(options: DoubleOptions = {}, state: Partial<DraftPageState> = {}, viewport = { width: 1000, height: 1400 }) {
-  const context = await browser.newContext({ viewport, reducedMotion: "reduce" });
+async function open(options: DoubleOptions = {}, state: Partial<DraftPageState> = {}, { clock = false } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 1400 }, reducedMotion: "reduce" });
+  // Every wait for the page's state has the one generous limit.
+  context.setDefaultTimeout(WAIT_LIMIT);
+  // The page's timers on a fake clock, for a case about a rule of time.
+  if (clock) await context.clock.install({ time: FAKE_EPOCH });
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -43,6 +48,16 @@ async function open(options: DoubleOptions = {}, state: Partial<DraftPageState> 
   };
 }
 
+const poll = <T,>(f: () => T | Promise<T>) => expect.poll(f, { timeout: WAIT_LIMIT });
+const stats = (c: CallRecord[]) => c.filter((x) => STATS.includes(x.cmd));
+/** Every statistics call made so far has been answered. */
+async function statsAnswered(page: Page) {
+  await page.waitForFunction((names) => {
+    const w = window as unknown as { __answered: string[] };
+    const asked = window.__double!.calls.filter((c) => names.includes(c.cmd)).length;
+    return w.__answered.filter((c) => names.includes(c)).length === asked;
+  }, STATS);
+}
 const text = (page: Page, selector: string) => page.locator(selector).first().innerText();
 async function shot(page: Page, name: string) {
   const dir = process.env.QM_SHOTS;
@@ -89,7 +104,7 @@ describe("the draft unfolding", () => {
     await page.getByText("Middle · Team synergy and enemy counters").waitFor();
     await p.push(snap("pick 4"));
     const ori = page.locator('[data-suggestion="61"]');
-    await ori.getByText("64 score").waitFor({ timeout: 15_000 });
+    await ori.getByText("64 score").waitFor();
     expect(await ori.getAttribute("aria-label")).toBe("Hover Orianna: draft score 64 out of 100; in your champion pool, 5 recent middle games");
     expect(await ori.innerText()).toContain("Team +1.5");
     expect(await ori.innerText()).toContain("Enemy +1.5");
@@ -105,7 +120,7 @@ describe("the draft unfolding", () => {
 
     // A hover, then a refusal.
     await ori.click();
-    await expect.poll(async () => (await p.calls()).filter((c) => c.cmd === "lcu_hover_champion").map((c) => c.args)).toEqual([{ championId: 61 }]);
+    await poll(async () => (await p.calls()).filter((c) => c.cmd === "lcu_hover_champion").map((c) => c.args)).toEqual([{ championId: 61 }]);
     await page.evaluate(() => window.__double!.fail("lcu_hover_champion", "That champion has been picked or banned.", 1));
     await ori.click();
     await page.getByRole("alert").getByText("Couldn’t select champion: That champion has been picked or banned.").waitFor();
@@ -115,7 +130,7 @@ describe("the draft unfolding", () => {
     expect(await page.locator('[data-suggestion="103"]').getAttribute("aria-pressed")).toBe("true");
 
     for (const name of ["pick 5", "pick 6-7", "pick 8-9", "pick 10"]) await p.push(snap(name));
-    await page.locator("[data-estimate]").filter({ hasText: /^Your team \d+% · Enemy \d+%$/ }).waitFor({ timeout: 15_000 });
+    await page.locator("[data-estimate]").filter({ hasText: /^Your team \d+% · Enemy \d+%$/ }).waitFor();
     expect(await page.getByText("5/5 picks").count()).toBe(2);
     // canHoverChampion is false from pick 5 on: every tile is disabled.
     expect(await page.locator("[data-suggestion]:not([disabled])").count()).toBe(0);
@@ -125,7 +140,7 @@ describe("the draft unfolding", () => {
     await p.push(snap("lock-in"));
     await page.locator('[data-collapsible="closed"]').waitFor();
     await page.getByRole("region", { name: "Items vs enemy team" }).waitFor();
-    await page.locator("[data-item-option]").first().waitFor({ timeout: 15_000 });
+    await page.locator("[data-item-option]").first().waitFor();
     await page.getByRole("button", { name: "Pick suggestions" }).click();
     await page.getByText("Your champion is locked in.").waitFor();
     await shot(page, "04-locked");
@@ -151,11 +166,25 @@ describe("the draft unfolding", () => {
     await p.page.getByRole("region", { name: "Items vs enemy team" }).waitFor();
     await p.page.getByRole("tab", { name: "Vs enemy team" }).click();
     expect(await p.page.getByText("Lolalytics supplies these item comparisons for Global only.").count()).toBe(2);
-    await p.page.waitForTimeout(300);
     expect((await p.calls()).filter((c) => c.cmd === "lolalytics_get_opponent_build")).toEqual([]);
     await shot(p.page, "06-global-notice");
+    // The page notes how many calls it had made when the acceptance is clicked.
+    await p.page.evaluate(() =>
+      document.addEventListener(
+        "click",
+        (e) => {
+          if ((e.target as Element).closest("button")?.textContent?.includes("View Global item data"))
+            (window as unknown as { __atAccept: number }).__atAccept ??= window.__double!.calls.length;
+        },
+        { capture: true },
+      ),
+    );
     await p.page.getByRole("button", { name: "View Global item data" }).first().click();
-    await p.page.locator("[data-item-option]").first().waitFor({ timeout: 15_000 });
+    await p.page.locator("[data-item-option]").first().waitFor();
+    // The first opponent-build call came after the acceptance.
+    const atAccept = await p.page.evaluate(() => (window as unknown as { __atAccept: number }).__atAccept);
+    const first = (await p.calls()).findIndex((c) => c.cmd === "lolalytics_get_opponent_build");
+    expect(first).toBeGreaterThanOrEqual(atAccept);
     const regions = (await p.calls()).filter((c) => c.cmd === "lolalytics_get_opponent_build").map((c) => (c.args.request as { region: string }).region);
     expect(new Set(regions)).toEqual(new Set(["global"]));
     // Statistics under the filter region; the items under "global".
@@ -169,7 +198,7 @@ describe("the draft unfolding", () => {
     const p = await open({ failures: { lolalytics_get_tierlist: "Quillmere API /tierlist → 503: busy" } });
     const s = snap("pick 4");
     await p.push({ ...s, enemyPicks: [{ ...s.enemyPicks[0], assignedPosition: "middle" }, s.enemyPicks[1]] });
-    await p.page.locator("[data-suggestion]").first().waitFor({ timeout: 15_000 });
+    await p.page.locator("[data-suggestion]").first().waitFor();
     const tiles = await p.page.locator("[data-suggestion]").allInnerTexts();
     expect(tiles.every((t) => t.includes("You:"))).toBe(true);
     await p.close();
@@ -182,7 +211,7 @@ describe("the draft unfolding", () => {
         cmd === "lolalytics_get_champion" && args.slug === "thresh" ? Promise.reject("Quillmere API /champion/thresh → 500: oops") : real(cmd, args);
     });
     await q.push(snap("pick 10"));
-    await q.page.getByText("Damage data for 4/5 shown picks.").waitFor({ timeout: 15_000 });
+    await q.page.getByText("Damage data for 4/5 shown picks.").waitFor();
     await q.page.getByText("Meta data for 4/5 shown picks.").waitFor();
     expect(await text(q.page, "[data-estimate]")).toBe("Not enough matchup data yet.");
     await q.close();
@@ -204,19 +233,29 @@ describe("the draft unfolding", () => {
 
   it("from the call log: no statistics call for a snapshot change that leaves picks and filters alone, no old reply after a lane change", async () => {
     const p = await open({ latency: 20 });
+    await recordAnswers(p.page);
     await p.push(snap("pick 4"));
-    await p.page.locator('[data-suggestion="61"]').getByText("64 score").waitFor({ timeout: 15_000 });
+    await p.page.locator('[data-suggestion="61"]').getByText("64 score").waitFor();
     await p.page.waitForFunction(() => document.querySelector('[aria-label="Updating draft recommendations"]') === null);
-    const before = (await p.calls()).filter((c) => STATS.includes(c.cmd)).length;
+    const before = await p.calls();
     await p.push({ ...snap("pick 4"), spell1Id: 12, spell2Id: 4 });
-    await p.page.waitForTimeout(300);
-    expect((await p.calls()).filter((c) => STATS.includes(c.cmd)).length).toBe(before);
 
     // The lane toggle is absent while a role is known; the page's lane change rebuilds the section.
-    await p.page.evaluate(() => window.__draft.set({ position: "top" }));
+    const atLane = await p.page.evaluate(() => {
+      const n = window.__double!.calls.length;
+      window.__draft.set({ position: "top" });
+      return n;
+    });
     await p.page.getByText("Top · Team synergy and enemy counters").waitFor();
+    // Every statistics call has been answered and the section has drawn them.
+    await statsAnswered(p.page);
+    await p.page.waitForFunction(() => document.querySelector('[aria-label="Updating draft recommendations"]') === null);
+    const after = await p.calls();
+    // Nothing was asked for the spells' change, and the lane change asked nothing already answered.
+    expect(stats(after.slice(before.length, atLane))).toEqual([]);
+    const asked = new Set(stats(before).map((c) => c.cmd + JSON.stringify(c.args)));
+    expect(stats(after.slice(atLane)).filter((c) => asked.has(c.cmd + JSON.stringify(c.args)))).toEqual([]);
     // Orianna's middle-lane tile is not kept in the top-lane list.
-    await p.page.waitForTimeout(200);
     expect(await p.page.locator('[data-suggestion="61"]').getByText("64 score").count()).toBe(0);
     await p.close();
   });
@@ -230,25 +269,24 @@ describe("the draft unfolding", () => {
     await p.close();
   });
 
-  it("the retry holds its pending state for at least 300 ms and then shows no placeholder", async () => {
-    const p = await open({ failures: { lolalytics_get_opponent_build: "Quillmere API /champion/ahri/vs/syndra/build → 500: oops" } });
+  it("the retry holds its pending state 300 ms when the refetch fails at once, and then shows no placeholder", async () => {
+    const p = await open({ failures: { lolalytics_get_opponent_build: "Quillmere API /champion/ahri/vs/syndra/build → 500: oops" } }, {}, { clock: true });
+    await recordAnswers(p.page);
     await p.push(snap("lock-in"));
     const retry = p.page.getByRole("button", { name: "Retry item builds" });
-    await retry.waitFor({ timeout: 15_000 });
-    // The page notes when the button turns busy and back, on its own clock.
-    await p.page.evaluate(() => {
-      const w = window as unknown as { __busy: number[] };
-      w.__busy = [];
-      new MutationObserver(() => {
-        const busy = document.querySelector('[aria-label="Retry item builds"][aria-busy="true"]') !== null;
-        if (busy !== (w.__busy.length % 2 === 1)) w.__busy.push(performance.now());
-      }).observe(document.body, { subtree: true, attributes: true, childList: true });
-    });
+    await retry.waitFor();
+    const busy = p.page.locator('[aria-label="Retry item builds"][aria-busy="true"]');
+    const failed = await answered(p.page, "lolalytics_get_opponent_build");
+    // From the click on, the page's clock moves only when told.
+    await pauseClock(p.page);
     await retry.click();
-    await p.page.waitForFunction(() => (window as unknown as { __busy: number[] }).__busy.length >= 2);
-    const [on, off] = await p.page.evaluate(() => (window as unknown as { __busy: number[] }).__busy);
-    // At least 300 ms pending (a frame of slack for the observer's own timing).
-    expect(off - on).toBeGreaterThanOrEqual(300 - 20);
+    await busy.waitFor();
+    await p.page.clock.runFor(299);
+    // The refetch has failed already; the button stays busy to the 300th ms.
+    expect(await answered(p.page, "lolalytics_get_opponent_build")).toBeGreaterThan(failed);
+    expect(await busy.count()).toBe(1);
+    await p.page.clock.runFor(1);
+    await busy.waitFor({ state: "detached" });
     expect(await p.page.getByText("No item data for these enemy picks and filters yet.").count()).toBe(1);
     expect(await p.page.getByRole("status", { name: "Loading item suggestions" }).count()).toBe(0);
     await p.close();
@@ -260,8 +298,8 @@ describe("the draft unfolding", () => {
     const p = await open({}, { width });
     await p.push(snap("lock-in"));
     await p.page.getByRole("button", { name: "Pick suggestions" }).click();
-    await p.page.locator("[data-suggestion]").nth(7).waitFor({ timeout: 15_000 });
-    await p.page.locator("[data-item-option]").first().waitFor({ timeout: 15_000 });
+    await p.page.locator("[data-suggestion]").nth(7).waitFor();
+    await p.page.locator("[data-item-option]").first().waitFor();
     const row = (tops: number[]) => tops.filter((t) => t === tops[0]).length;
     const tops = await p.page.locator("[data-suggestion]").evaluateAll((els) => els.map((e) => Math.round(e.getBoundingClientRect().top)));
     expect(row(tops)).toBe(content >= 560 ? 8 : 4);
@@ -277,13 +315,13 @@ describe("the draft unfolding", () => {
     const p = await open();
     await p.push(snap("pick 4"));
     const ori = p.page.locator('[data-suggestion="61"]');
-    await ori.getByText("64 score").waitFor({ timeout: 15_000 });
+    await ori.getByText("64 score").waitFor();
     await ori.focus();
     await p.page.keyboard.press("Enter");
-    await expect.poll(async () => (await p.calls()).filter((c) => c.cmd === "lcu_hover_champion").length).toBe(1);
+    await poll(async () => (await p.calls()).filter((c) => c.cmd === "lcu_hover_champion").length).toBe(1);
     await p.page.keyboard.press("Tab");
     await p.page.keyboard.press("Space");
-    await expect.poll(async () => (await p.calls()).filter((c) => c.cmd === "lcu_hover_champion").length).toBe(2);
+    await poll(async () => (await p.calls()).filter((c) => c.cmd === "lcu_hover_champion").length).toBe(2);
     await p.close();
   });
 });

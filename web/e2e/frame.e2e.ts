@@ -8,7 +8,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { currentSummoner, foundSummoner, idleSnapshot } from "../src/bridge/double/fixtures";
-import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls, type OpenOptions } from "./support";
+import { AnalyticsRelay, calls, FAKE_EPOCH, openPage, servePage, startRelayedPage, waitForCalls, type OpenOptions } from "./support";
 
 const data = JSON.parse(readFileSync(new URL("./data/frame.json", import.meta.url), "utf8")) as {
   champions: { id: number; name: string; slug: string }[];
@@ -46,7 +46,9 @@ async function frame(options: FrameOptions = {}) {
     files: { "settings.json": { recentSearches: data.recentSearches }, ...d.files },
     analytics: options.analytics ? { host: relay.url, projectKey } : null,
   };
-  const { context, page } = await openPage(browser, server.url, { ...options, double });
+  // Still unless a case is about motion: no look waits for a transition or a popover to finish.
+  const reducedMotion = options.reducedMotion ?? "reduce";
+  const { context, page } = await openPage(browser, server.url, { ...options, reducedMotion, double });
   const outside: string[] = [];
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
@@ -179,8 +181,9 @@ describe("the search", () => {
     await f.close();
   });
 
-  it("a recent opens its player and moves to the top; its cross removes it without opening it", async () => {
-    const f = await frame();
+  it("a recent opens its player and moves to the top, stamped with the time of the choice; its cross removes it without opening it", async () => {
+    // The page's clock, to be held at a known time for the choice.
+    const f = await frame({ clock: true });
     await f.page.click(FIELD);
     await f.page.waitForSelector(LIST, { state: "visible" });
     expect((await optionTexts(f.page)).length).toBe(8);
@@ -192,14 +195,17 @@ describe("the search", () => {
     await f.page.waitForFunction(() => (window.__double!.file("settings.json") as { recentSearches: unknown[] }).recentSearches.length === 7);
     expect(((await recentFile(f.page)) as { gameName: string }[]).map((r) => r.gameName)).not.toContain("Agurin");
 
-    const before = Date.now();
+    // A minute into the page's life.
+    const chosenAt = FAKE_EPOCH + 60_000;
+    await f.page.clock.pauseAt(chosenAt);
     await row(3).click(); // Doublelift, now fourth
     await f.page.waitForFunction(() => window.__qmTest!.path() === "/summoner-profile/NA1/Doublelift/NA1");
+    await f.page.clock.resume();
     await f.page.waitForFunction(
       () => (window.__double!.file("settings.json") as { recentSearches: { gameName: string }[] }).recentSearches[0].gameName === "Doublelift",
     );
     const top = ((await recentFile(f.page)) as { gameName: string; timestamp: number; profileIconId: number }[])[0];
-    expect(top.timestamp).toBeGreaterThanOrEqual(before - 1000);
+    expect(top.timestamp).toBe(chosenAt);
     expect(top.profileIconId).toBe(3478);
     // No search was made: a recent opens its stored player.
     expect((await calls(f.page)).some((c) => c.cmd === "api_find_summoner")).toBe(false);
@@ -257,14 +263,22 @@ describe("the search", () => {
     await f.page.waitForFunction((p) => window.__qmTest!.path() === p, expected);
     await f.page.waitForSelector("[data-searching]", { state: "detached" });
 
+    const callsBefore = (await calls(f.page)).length;
     await f.page.evaluate(() => (window as unknown as { __release: () => void }).__release());
+    // The answers have been handed over. The page handles one in promise
+    // steps of the same task, so whatever it starts (a navigation, a store
+    // write) has started by the time this wait sees the replies.
     await f.page.waitForFunction(() => {
       const w = window as unknown as { __slowIds: number[]; __replies: number[] };
       return w.__slowIds.every((id) => w.__replies.includes(id));
     });
-    // Let the answer's handling run to its end.
-    await f.page.evaluate(() => new Promise((r) => setTimeout(r, 50)));
-    expect(await path(f.page)).toBe(expected);
+    const writes = (await calls(f.page)).slice(callsBefore).filter((c) => c.cmd === "plugin:store|set");
+    expect(writes.filter((c) => JSON.stringify(c.args).includes('"Slow"'))).toEqual([]);
+    // Back goes from the later choice's route to the home page it came
+    // from; from a route the answer had pushed, it would go to the choice's.
+    await f.page.click("[data-history-nav] button[aria-label=Back]");
+    await f.page.waitForFunction((p) => window.__qmTest!.path() !== p, expected);
+    expect(await path(f.page)).toBe("/");
     const names = (((await recentFile(f.page)) ?? []) as { gameName: string }[]).map((r) => r.gameName);
     expect(names).not.toContain("Slow");
     expect(await f.page.locator("[role=alert]").count()).toBe(0);
@@ -308,7 +322,8 @@ describe("the search", () => {
 
 describe("history and refresh", () => {
   it("tracks back and forward; refresh fetches again but keeps the title bar, its history and the search text", async () => {
-    const f = await frame({ double: { connected: true } });
+    // The page's clock, to be held still at a known time for the refresh.
+    const f = await frame({ clock: true, double: { connected: true } });
     const button = (label: string) => f.page.locator(`[data-history-nav] button[aria-label="${label}"]`);
     const enabled = async () => [await button("Back").isEnabled(), await button("Forward").isEnabled()];
     expect(await enabled()).toEqual([false, false]);
@@ -326,6 +341,10 @@ describe("history and refresh", () => {
     expect(await enabled()).toEqual([true, false]);
 
     await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "lcu_get_current_summoner"));
+    // A minute in, and still from there on: both answers are fresh (for 5
+    // minutes and an hour), and the current summoner's 15 s refetch cannot
+    // come between; only the refresh fetches them again.
+    await f.page.clock.pauseAt(FAKE_EPOCH + 60_000);
     await f.page.fill(FIELD, "kept text");
     await f.page.evaluate(() => {
       const w = window as unknown as { __bar: Element | null; __screen: Element | null };
@@ -335,9 +354,9 @@ describe("history and refresh", () => {
     const count = async (cmd: string) => (await calls(f.page)).filter((c) => c.cmd === cmd).length;
     const before = { list: await count("lolalytics_list_champions"), summoner: await count("lcu_get_current_summoner") };
     await button("Refresh").click();
-    // Both were fresh: only the emptied cache fetches them again.
     await waitForCalls(f.page, (c) => c.filter((x) => x.cmd === "lolalytics_list_champions").length > before.list);
     await waitForCalls(f.page, (c) => c.filter((x) => x.cmd === "lcu_get_current_summoner").length > before.summoner);
+    await f.page.clock.resume();
     await f.page.waitForSelector("[data-screen=ChampionPage]");
     const kept = await f.page.evaluate(() => {
       const w = window as unknown as { __bar: Element | null; __screen: Element | null };
@@ -437,7 +456,8 @@ describe("the account switcher", () => {
 
     await f.page.keyboard.press("Escape");
     await f.page.waitForSelector("[data-account-row]", { state: "detached" });
-    expect(await f.page.evaluate((t) => document.activeElement === document.querySelector(t), trigger)).toBe(true);
+    // The focus goes back once the popover has gone, in a task of its own.
+    await f.page.waitForFunction((t) => document.activeElement === document.querySelector(t), trigger);
 
     await f.page.click(trigger);
     await f.page.click("button[aria-label='Remove First Account#EUW']");

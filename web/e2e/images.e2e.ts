@@ -6,7 +6,7 @@ import type { Browser, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ShownView } from "../src/lib/assets/browser/page";
 import { cachePath } from "../src/lib/assets/browser/paths";
-import { launchChromium, openPage as openDoubledPage, serveSources } from "./support";
+import { launchChromium, openPage as openDoubledPage, serveSources, WAIT_LIMIT } from "./support";
 
 let sources: Awaited<ReturnType<typeof serveSources>>;
 let browser: Browser;
@@ -55,6 +55,7 @@ async function openPage(): Promise<{ page: Page; served: Served }> {
   return { page, served };
 }
 
+const poll = <T,>(f: () => T | Promise<T>) => expect.poll(f, { timeout: WAIT_LIMIT });
 const show = (page: Page, views: ShownView[]) => page.evaluate((v) => window.__images.show(v), views);
 const assetCalls = (page: Page) => page.evaluate(() => window.__images.control.calls());
 
@@ -85,6 +86,19 @@ const recorded = (page: Page, slot: string) =>
 
 const addressOf = (key: string) => "/__asset/" + encodeURIComponent(cachePath(key));
 
+/**
+ * A later image, of its own key, shown beside `views` and loaded: what the
+ * earlier images' answers and loads were going to set off has happened by
+ * then, in the same turns of the page.
+ */
+async function laterImage(page: Page, views: ShownView[]) {
+  await show(page, [...views, { slot: "later", kind: "item", id: 1001 }]);
+  await poll(async () => (await assetCalls(page)).includes("ItemIcon:1001")).toBe(true);
+  await page.evaluate(() => window.__images.control.release("ItemIcon:1001"));
+  await poll(() => slotState(page, "later")).toBe(addressOf("ItemIcon:1001"));
+}
+const notLater = (keys: string[]) => keys.filter((k) => k !== "ItemIcon:1001");
+
 describe("images in the page", () => {
   it("two views of the same item make one dd_get_asset call and both show the picture", async () => {
     const { page, served } = await openPage();
@@ -93,12 +107,12 @@ describe("images in the page", () => {
       { slot: "a", kind: "item", id: 3031 },
       { slot: "b", kind: "item", id: 3031 },
     ]);
-    await expect.poll(() => assetCalls(page)).toEqual(["ItemIcon:3031"]);
+    await poll(() => assetCalls(page)).toEqual(["ItemIcon:3031"]);
     expect(await slotState(page, "a")).toBe("placeholder");
     await page.evaluate(() => window.__images.control.release());
     const url = addressOf("ItemIcon:3031");
-    await expect.poll(() => slotState(page, "a")).toBe(url);
-    await expect.poll(() => slotState(page, "b")).toBe(url);
+    await poll(() => slotState(page, "a")).toBe(url);
+    await poll(() => slotState(page, "b")).toBe(url);
     // A third view later gets the picture from the cache, on its first drawing.
     await show(page, [
       { slot: "a", kind: "item", id: 3031 },
@@ -118,17 +132,17 @@ describe("images in the page", () => {
     await page.evaluate(() => window.__images.control.hold(true));
     await show(page, [{ slot: "x", kind: "champion", id: 103 }]);
     await recordSources(page, "x");
-    await expect.poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103"]);
+    await poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103"]);
     await show(page, [{ slot: "x", kind: "champion", id: 157 }]);
-    await expect.poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103", "CdChampionIcon:157"]);
+    await poll(() => assetCalls(page)).toEqual(["CdChampionIcon:103", "CdChampionIcon:157"]);
     for (const key of order) await page.evaluate((k) => window.__images.control.release(k), key);
     const second = addressOf("CdChampionIcon:157");
-    await expect.poll(() => slotState(page, "x")).toBe(second);
-    // Give a late answer time to paint, if it were going to.
-    await page.waitForTimeout(100);
+    await poll(() => slotState(page, "x")).toBe(second);
+    // The first answer has come, whichever came last: it went into the shared cache.
+    await poll(() => page.evaluate(() => window.__images.resolver.peek("CdChampionIcon:103"))).toBe(addressOf("CdChampionIcon:103"));
+    // Had it been going to paint in the view, it would have by the time a later image has loaded.
+    await laterImage(page, [{ slot: "x", kind: "champion", id: 157 }]);
     expect(await recorded(page, "x")).toEqual([second]);
-    // The first answer still went into the shared cache.
-    expect(await page.evaluate(() => window.__images.resolver.peek("CdChampionIcon:103"))).toBe(addressOf("CdChampionIcon:103"));
     await closePage(page, served);
   });
 
@@ -145,27 +159,38 @@ describe("images in the page", () => {
       { slot: "a", kind: "item", id: 6672 },
       { slot: "b", kind: "item", id: 6672 },
     ]);
-    await expect.poll(() => assetCalls(page)).toEqual([key]);
+    await poll(() => assetCalls(page)).toEqual([key]);
     await page.evaluate(() => window.__images.control.release());
     // Both views fail on the old address; the back end is asked once more.
-    await expect.poll(() => assetCalls(page)).toEqual([key, key]);
+    await poll(() => assetCalls(page)).toEqual([key, key]);
     expect(await slotState(page, "a")).toBe("placeholder");
     if (comesBack) served.gone.delete(path);
     await page.evaluate(() => window.__images.control.release());
     const fresh = `${addressOf(key)}?r=1`;
     if (comesBack) {
-      await expect.poll(() => slotState(page, "a")).toBe(fresh);
-      await expect.poll(() => slotState(page, "b")).toBe(fresh);
+      await poll(() => slotState(page, "a")).toBe(fresh);
+      await poll(() => slotState(page, "b")).toBe(fresh);
     } else {
-      await expect.poll(() => served.requests.filter((r) => r.endsWith("?r=1")).length).toBeGreaterThan(0);
-      await page.waitForTimeout(300);
+      await poll(() => served.requests.filter((r) => r.endsWith("?r=1")).length).toBeGreaterThan(0);
+      // The fresh address failed too: the resolver forgets the key, and both views keep their placeholder.
+      await poll(() => page.evaluate((k) => window.__images.resolver.peek(k) ?? "forgotten", key)).toBe("forgotten");
       expect(await slotState(page, "a")).toBe("placeholder");
       expect(await slotState(page, "b")).toBe("placeholder");
     }
-    // Once more, and no further: no loop of calls or loads.
-    await page.waitForTimeout(comesBack ? 200 : 0);
-    expect(await assetCalls(page)).toEqual([key, key]);
-    expect(served.requests).toEqual([addressOf(key).slice("/__asset/".length), fresh.slice("/__asset/".length)]);
+    // Once more, and no further: no loop of calls or loads, by the time a later image has loaded.
+    await laterImage(page, [
+      { slot: "a", kind: "item", id: 6672 },
+      { slot: "b", kind: "item", id: 6672 },
+    ]);
+    expect(notLater(await assetCalls(page))).toEqual([key, key]);
+    expect(served.requests.filter((r) => !r.startsWith(encodeURIComponent(cachePath("ItemIcon:1001"))))).toEqual([
+      addressOf(key).slice("/__asset/".length),
+      fresh.slice("/__asset/".length),
+    ]);
+    if (!comesBack) {
+      expect(await slotState(page, "a")).toBe("placeholder");
+      expect(await slotState(page, "b")).toBe("placeholder");
+    }
     await closePage(page, served);
   });
 });

@@ -10,15 +10,38 @@ import type { DoubleOptions } from "../src/bridge/double/double";
 import { foundSummoner } from "../src/bridge/double/fixtures";
 import { awkwardRiotId } from "../src/bridge/double/profileFixtures";
 import { builtPage, calls, waitForCalls, type CallRecord } from "./support";
+import { seenInView } from "./waits";
 
 const site = builtPage();
 
 const PROFILE = "/summoner-profile/kr/Hide%20on%20bush/KR1";
 
-async function open(double: DoubleOptions = {}, path?: string) {
-  const { context, page } = await site.open({ double });
-  // A loaded machine draws 25 cards slowly: wait for states generously.
-  page.setDefaultTimeout(120_000);
+/**
+ * Page script that holds the double's answers to `cmds` (the calls are made
+ * and logged at once) until the test says `release(page, cmd)`; from then
+ * on that command answers at once.
+ */
+const holding = (cmds: string[]) => `(() => {
+  const d = window.__double;
+  const invoke = d.transport.invoke.bind(d.transport);
+  const waiting = new Map(${JSON.stringify(cmds)}.map((c) => [c, []]));
+  window.__release = (cmd) => {
+    for (const go of waiting.get(cmd) ?? []) go();
+    waiting.delete(cmd);
+  };
+  d.transport.invoke = (cmd, args) => {
+    const answer = invoke(cmd, args);
+    const queue = waiting.get(cmd);
+    if (!queue) return answer;
+    answer.catch(() => {});
+    return new Promise((go) => queue.push(go)).then(() => answer);
+  };
+})();`;
+const release = (page: Page, cmd: string) => page.evaluate((c) => (window as unknown as { __release(c: string): void }).__release(c), cmd);
+
+async function open(double: DoubleOptions = {}, path?: string, hold: string[] = []) {
+  // Still: no click waits for a card to finish coming in.
+  const { context, page } = await site.open({ double, reducedMotion: "reduce", before: hold.length > 0 ? holding(hold) : undefined });
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.waitForFunction(() => window.__qmTest?.canNavigate());
@@ -45,6 +68,18 @@ const scrollToEnd = (page: Page) =>
     const root = document.querySelector("[data-scroll-root]")!;
     root.scrollTop = root.scrollHeight;
   });
+const scrollToTop = (page: Page) => page.evaluate(() => void (document.querySelector("[data-scroll-root]")!.scrollTop = 0));
+/** Scrolls to the end of the list, again as further pages come, until `count` elements match `selector`. */
+const scrollUntil = (page: Page, selector: string, count = 1) =>
+  page.waitForFunction(
+    ([s, n]) => {
+      const root = document.querySelector("[data-scroll-root]")!;
+      root.scrollTop = root.scrollHeight;
+      return document.querySelectorAll(s).length >= n;
+    },
+    [selector, count] as const,
+    { polling: 50 },
+  );
 const back = (page: Page) => page.locator('[data-history-nav] button[aria-label="Back"]');
 const filter = (page: Page, queue: number) => page.locator(`[data-queue-filter="${queue}"]`);
 const pressedFilter = (page: Page) => page.getAttribute('[data-queue-filter][aria-pressed="true"]', "data-queue-filter");
@@ -63,11 +98,12 @@ describe("home", { timeout: 180_000 }, () => {
   });
 
   it("shows the introduction only once the connection check has answered", async () => {
-    // Long enough that a loaded machine's page has drawn and been looked at before the answer.
-    const f = await open({ latency: { lcu_is_connected: 6000 } });
+    // The check's answer waits until the page has drawn and been looked at.
+    const f = await open({}, undefined, ["lcu_is_connected"]);
     await f.page.waitForSelector("[data-screen=HomePage]");
     await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "lcu_is_connected"));
     expect(await f.page.locator("[data-home-intro]").count()).toBe(0);
+    await release(f.page, "lcu_is_connected");
     await f.page.waitForSelector("[data-home-intro]");
     expect(await f.page.textContent("[data-home-intro]")).toContain(
       "Open the League client or search a summoner above to begin. Runes and summoner spells auto-import during champ select in every queue when enabled in Settings.",
@@ -84,7 +120,8 @@ describe("home", { timeout: 180_000 }, () => {
 
 describe("the profile", { timeout: 300_000 }, () => {
   it("draws only placeholders while loading, never Unranked or No matches found", async () => {
-    const f = await open({ latency: { api_get_summoner_by_riot_id: 1500, api_get_ranked_entries_by_puuid: 8000, api_get_matches_by_puuid: 8000 } }, PROFILE);
+    // Each answer waits until the test has looked at what comes before it.
+    const f = await open({}, PROFILE, ["api_get_summoner_by_riot_id", "api_get_ranked_entries_by_puuid", "api_get_matches_by_puuid"]);
     await f.page.waitForSelector("[data-profile-state=loading]");
     const text = await f.page.textContent("[data-screen=SummonerProfilePage]");
     expect(text).not.toContain("Unranked");
@@ -92,12 +129,15 @@ describe("the profile", { timeout: 300_000 }, () => {
     expect(await f.page.locator("[data-ranked][data-state=placeholder]").count()).toBe(2);
     expect(await f.page.locator("[data-match-list=loading] [data-match-skeleton]").count()).toBe(5);
     // The profile has come, the ranked entries not yet: still placeholders.
+    await release(f.page, "api_get_summoner_by_riot_id");
     await f.page.waitForSelector("[data-profile-state=shown]");
     expect(await f.page.locator("[data-ranked][data-state=placeholder]").count()).toBe(2);
     expect(await f.page.textContent("[data-screen=SummonerProfilePage]")).not.toContain("Unranked");
+    await release(f.page, "api_get_ranked_entries_by_puuid");
     await f.page.waitForSelector("[data-ranked=solo][data-state=ranked]");
     expect(await f.page.textContent("[data-ranked=solo]")).toContain("GOLD II");
     expect(await f.page.textContent("[data-ranked=flex]")).toContain("SILVER I");
+    await release(f.page, "api_get_matches_by_puuid");
     await f.page.waitForSelector("[data-match-list=shown]");
     expect(await cards(f.page)).toBe(10);
     await f.close();
@@ -148,13 +188,12 @@ describe("the profile", { timeout: 300_000 }, () => {
     const f = await open({}, PROFILE);
     await f.page.waitForSelector("[data-match-list=shown]");
     await filter(f.page, 0).click();
-    for (let i = 0; i < 20 && (await cards(f.page)) < 25; i++) {
-      await scrollToEnd(f.page);
-      await f.page.waitForTimeout(150);
-    }
-    expect(await cards(f.page)).toBe(25);
+    await scrollUntil(f.page, "[data-match-id]", 25);
+    // The end of the list is in view, and the page's own watch on it has been told: nothing more is asked.
+    await f.page.waitForFunction(() => document.querySelectorAll("[data-match-skeleton]").length === 0);
     await scrollToEnd(f.page);
-    await f.page.waitForTimeout(500);
+    await seenInView(f.page, "[data-end-marker]");
+    expect(await cards(f.page)).toBe(25);
     expect(starts(await calls(f.page), undefined)).toEqual([0, 10, 20]);
     expect(matchCalls(await calls(f.page)).every((x) => x.args.count === 10)).toBe(true);
     // The 11.9 game: its length in milliseconds and no end time.
@@ -171,11 +210,13 @@ describe("the profile", { timeout: 300_000 }, () => {
     await scrollToEnd(f.page);
     await f.page.waitForSelector("[data-more-failed]");
     expect(await f.page.textContent("[data-more-failed]")).toContain("Couldn't load more matches");
-    // The first try and the page-wide retry; then nothing while the marker stays in view.
+    // The first try and the page-wide retry; then nothing while the marker
+    // stays in view, nor when it comes into view again.
     expect(starts(await calls(f.page), 420)).toEqual([0, 10, 10]);
-    for (let i = 0; i < 6; i++) {
+    for (let i = 0; i < 3; i++) {
+      await scrollToTop(f.page);
       await scrollToEnd(f.page);
-      await f.page.waitForTimeout(250);
+      await seenInView(f.page, "[data-end-marker]");
     }
     expect(starts(await calls(f.page), 420)).toEqual([0, 10, 10]);
     expect(await cards(f.page)).toBe(10);
@@ -210,10 +251,7 @@ describe("the profile", { timeout: 300_000 }, () => {
     const f = await open({}, PROFILE);
     await f.page.waitForSelector("[data-match-list=shown]");
     await filter(f.page, 0).click();
-    for (let i = 0; i < 20 && (await f.page.locator("[data-match-id^='NA1_3891319810']").count()) === 0; i++) {
-      await scrollToEnd(f.page);
-      await f.page.waitForTimeout(150);
-    }
+    await scrollUntil(f.page, "[data-match-id^='NA1_3891319810']");
     const clash = f.page.locator("[data-match-id^='NA1_3891319810']");
     expect(await clash.locator("a[data-participant]").count()).toBe(0);
     expect(await clash.locator("[data-participant=plain]").count()).toBe(10);

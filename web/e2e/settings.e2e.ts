@@ -6,7 +6,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
-import { openPage, startRelayedPage } from "./support";
+import { ANALYTICS_BATCH_MS, openPage, relayTraffic, startRelayedPage, WAIT_LIMIT, type OpenOptions } from "./support";
 
 let setup: Awaited<ReturnType<typeof startRelayedPage>>;
 const projectKey = "phc_" + "settingsTestKey0123456789".repeat(3).slice(0, 44);
@@ -17,8 +17,11 @@ beforeAll(async () => {
 
 afterAll(() => setup?.close());
 
-async function open(double: DoubleOptions = {}, analytics = false) {
+async function open(double: DoubleOptions = {}, analytics = false, extra: Omit<OpenOptions, "double"> = {}) {
   const { context, page } = await openPage(setup.browser, setup.server.url, {
+    // Still: no case here is about motion, and no click waits for a list to finish coming in.
+    reducedMotion: "reduce",
+    ...extra,
     double: { ...double, analytics: analytics ? { host: setup.relay.url, projectKey } : null },
   });
   const errors: string[] = [];
@@ -39,12 +42,13 @@ const settingsFile = (page: Page) => page.evaluate(() => window.__double!.file("
 const toggle = (page: Page, label: string) => page.locator(`button[role=switch][aria-label="${label}"]`);
 
 async function waitForFile(page: Page, predicate: (f: Record<string, unknown>) => boolean) {
-  for (let i = 0; i < 200; i++) {
+  const end = Date.now() + WAIT_LIMIT;
+  for (;;) {
     const f = await settingsFile(page);
     if (f && predicate(f)) return f;
-    await page.waitForTimeout(50);
+    if (Date.now() > end) throw new Error("settings.json never matched: " + JSON.stringify(f));
+    await new Promise((r) => setTimeout(r, 25));
   }
-  throw new Error("settings.json never matched: " + JSON.stringify(await settingsFile(page)));
 }
 
 describe("the settings screen", () => {
@@ -83,7 +87,10 @@ describe("the settings screen", () => {
 
   it("records the auto-import, auto-update and analytics switches in order, and nothing while analytics is off", async () => {
     await setup.relay.clear();
-    const f = await open({}, true);
+    const traffic = relayTraffic(setup.relay);
+    // The page's clock skips the client's batching interval rather than waiting it out.
+    const f = await open({}, true, { clock: true, onPage: traffic.onPage });
+    const batch = () => f.page.clock.runFor(ANALYTICS_BATCH_MS);
     await f.page.waitForFunction(() => window.__qmTest!.analyticsDone());
     await toggle(f.page, "Enable auto-import").click();
     await toggle(f.page, "Check for updates automatically").click();
@@ -93,7 +100,11 @@ describe("the settings screen", () => {
     await toggle(f.page, "Enable auto-import").click();
     await toggle(f.page, "Send anonymous usage and crash reports").click();
     const settingsEvents = (e: { event: string }[]) => e.filter((x) => x.event.startsWith("settings."));
-    const events = await setup.relay.waitForEvents((e) => settingsEvents(e).length >= 4);
+    await setup.relay.waitForEvents((e) => settingsEvents(e).length >= 4, WAIT_LIMIT, batch);
+    // Past one more batch, and everything sent has arrived: nothing more is on its way.
+    await batch();
+    await traffic.settled();
+    const events = await setup.relay.events();
     // The last event before analytics stops goes out at once, ahead of the
     // batch: the order is the events' own time.
     const byTime = settingsEvents(events).sort((a, b) => String(a.timestamp).localeCompare(String(b.timestamp)));
@@ -114,19 +125,26 @@ describe("the settings screen", () => {
     await f.close();
 
     const g = await open({ failures: { "plugin:app|version": "no version", dd_get_version: "Failed to fetch DDragon versions: timed out" } });
-    await g.page.waitForFunction(() => window.__double!.calls.filter((c) => c.cmd === "dd_get_version").length >= 2);
-    await g.page.waitForTimeout(300);
+    // Both have failed for good: the version at once, the patch after its one retry.
+    await g.page.waitForFunction(() => window.__double!.calls.some((c) => c.cmd === "plugin:app|version"));
+    await g.page.waitForFunction(() => {
+      const cache = (window.__qmTest as unknown as { page: { queryClient: { getQueryState(k: string[]): { status: string } | undefined } } }).page.queryClient;
+      return cache.getQueryState(["dd-version"])?.status === "error";
+    });
+    // The rest of the screen still works; the switch's drawing carries
+    // whatever the failures had left to draw.
+    await toggle(g.page, "Show build while hovering").click();
+    await g.page.waitForFunction(() => document.querySelector('[aria-label="Show build while hovering"]')?.getAttribute("aria-checked") === "true");
     expect(await g.page.textContent("[data-app-version]")).toBe("—");
     expect(await g.page.textContent("[data-league-patch]")).toBe("—");
-    // The rest of the screen still works.
-    await toggle(g.page, "Show build while hovering").click();
     await waitForFile(g.page, (file) => (file.champSelect as { showHoverBuild?: boolean } | undefined)?.showHoverBuild === true);
     await g.close();
   });
 
   it("shows the default rank and region for stored ids outside the vocabulary", async () => {
-    const f = await open({ files: { "settings.json": { autoImport: { enabled: true, tier: "wood", region: "mars" } } } });
-    await f.page.waitForTimeout(300);
+    // The stored switch (off, unlike the default) shows that the stored member has been read.
+    const f = await open({ files: { "settings.json": { autoImport: { enabled: false, tier: "wood", region: "mars" } } } });
+    await f.page.waitForFunction(() => document.querySelector('[aria-label="Enable auto-import"]')?.getAttribute("aria-checked") === "false");
     expect((await f.page.textContent("[data-filter-select=Rank]"))?.trim()).toBe("Emerald+");
     expect((await f.page.textContent("[data-filter-select=Region]"))?.trim()).toBe("Global");
     await f.close();

@@ -1,8 +1,9 @@
 // The page's start in Chromium on the bridge's double: the order of its
 // calls, the catch-up race, the blocked keys and the splash.
+import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { champSelectSnapshot } from "../src/bridge/double/fixtures";
-import { builtPage, calls, waitForCalls, type CallRecord } from "./support";
+import { builtPage, calls, FAKE_EPOCH, waitForCalls, type CallRecord } from "./support";
 
 const site = builtPage();
 
@@ -11,11 +12,17 @@ const dataset = (key: string) => `document.documentElement.dataset.${key} ?? nul
 
 describe("the start", () => {
   it("draws before anything answers, then calls in its order", async () => {
-    // Every store answer held back: the first drawing must not wait for it.
-    // (A busy machine may take a second or two to draw; the answers come later still.)
-    const { page, context } = await site.open({ double: { latency: { "plugin:store|load": 5000 } } });
-    await page.waitForSelector("[data-app-root] [data-screen='HomePage']", { timeout: 4000 });
-    expect((await calls(page)).map(name).slice(0, 2)).toEqual(["plugin:store|load settings.json", "plugin:store|load accounts.json"]);
+    // Every store answer held back (5 s on the page's clock, which stands
+    // still): the first drawing must not wait for them.
+    const { page, context } = await site.open({ clock: { paused: true }, double: { latency: { "plugin:store|load": 5000 } } });
+    await page.waitForSelector("[data-app-root] [data-screen='HomePage']");
+    const drawn = (await calls(page)).map(name);
+    expect(drawn.slice(0, 2)).toEqual(["plugin:store|load settings.json", "plugin:store|load accounts.json"]);
+    // The subscriptions start at the first drawing, before the stores have answered.
+    expect(drawn).toContain("lcu_is_connected");
+    expect(drawn.some((n) => n.startsWith("plugin:store|get"))).toBe(false);
+    await page.clock.runFor(5000);
+    await page.clock.resume();
 
     const c = (await waitForCalls(page, (c) => c.some((x) => x.cmd === "telemetry_set_install_id"))).map(name);
     const at = (n: string) => c.indexOf(n);
@@ -23,25 +30,29 @@ describe("the start", () => {
     expect(at("telemetry_set_enabled")).toBeLessThan(at("telemetry_set_install_id"));
     expect(at("plugin:event|listen lcu-status")).toBeLessThan(at("lcu_is_connected"));
     expect(at("plugin:event|listen champ-select:update")).toBeLessThan(at("lcu_get_champ_select_snapshot"));
-    // The subscriptions start at the first drawing, before the stores have answered.
     expect(at("lcu_is_connected")).toBeLessThan(at("plugin:store|get"));
     await context.close();
   });
 
   it("takes the catch-up answer when no event came first, and drops it when one did", async () => {
-    const slow = { latency: { lcu_get_champ_select_snapshot: 600 }, snapshot: champSelectSnapshot };
+    // The answer takes 600 ms on the page's clock, which moves only when told.
+    const slow = { clock: { paused: true }, double: { latency: { lcu_get_champ_select_snapshot: 600 }, snapshot: champSelectSnapshot } };
 
-    const quiet = await site.open({ double: slow });
+    const quiet = await site.open(slow);
+    await waitForCalls(quiet.page, (c) => c.some((x) => x.cmd === "lcu_get_champ_select_snapshot"));
+    await quiet.page.clock.runFor(600);
     await quiet.page.waitForFunction(() => document.documentElement.dataset.champSelectPhase === "ChampSelect");
     await quiet.context.close();
 
-    const raced = await site.open({ double: slow });
+    const raced = await site.open(slow);
     await raced.page.waitForFunction(() => window.__double!.listening("champ-select:update"));
     await raced.page.evaluate((s) => window.__double!.emit("champ-select:update", { ...s, phase: "InProgress" }), champSelectSnapshot);
     await raced.page.waitForFunction(() => document.documentElement.dataset.champSelectPhase === "InProgress");
-    // The answer (phase "ChampSelect") has arrived by now, and changed nothing.
     await waitForCalls(raced.page, (c) => c.some((x) => x.cmd === "lcu_get_champ_select_snapshot"));
-    await raced.page.waitForTimeout(900);
+    // The answer (phase "ChampSelect") arrives, and changes nothing: the
+    // page draws a later change, and the phase is still the event's.
+    await raced.page.clock.runFor(600);
+    await laterDrawing(raced.page);
     expect(await raced.page.evaluate(dataset("champSelectPhase"))).toBe("InProgress");
     await raced.context.close();
   });
@@ -96,63 +107,83 @@ describe("the window's own keys", () => {
 });
 
 describe("the splash", () => {
-  // Records when the splash changes, from the very start of the document.
+  // Notes each change of the splash at the page's time since the start,
+  // from the very first script of the document. The page's clock stands
+  // still unless the test moves it, so the times are exact.
   const timeline = `
     window.splashTimeline = [];
     new MutationObserver(() => {
       const s = document.querySelector("[data-splash]")?.dataset.splash ?? "gone";
       const t = window.splashTimeline;
-      if (t.length === 0 ? s === "in" : t[t.length - 1][0] !== s) t.push([s, performance.now()]);
+      if (t.length === 0 ? s === "in" : t[t.length - 1][0] !== s) t.push([s, Date.now() - ${FAKE_EPOCH}]);
     }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-splash"] });`;
-  const read = (page: import("playwright-core").Page) =>
-    page.evaluate(() => (window as unknown as { splashTimeline: [string, number][] }).splashTimeline);
+  const read = (page: Page) => page.evaluate(() => (window as unknown as { splashTimeline: [string, number][] }).splashTimeline);
+  const splash = (page: Page) => page.evaluate(() => document.querySelector("[data-splash]")?.getAttribute("data-splash") ?? "gone");
+  const waitForSplash = (page: Page, state: string) =>
+    page.waitForFunction((s) => (document.querySelector("[data-splash]")?.getAttribute("data-splash") ?? "gone") === s, state);
 
   it.each([
-    ["a page drawn at once fades after 1.2 s", "", 1200],
+    ["a page drawn at once fades at 1.2 s", "", 1200],
+    // Its first animation frame comes at 2 s, between the minimum and the maximum.
+    ["a page first drawn at 2 s fades then", "window.requestAnimationFrame = (f) => setTimeout(() => f(performance.now()), 2000); window.cancelAnimationFrame = (id) => clearTimeout(id);", 2000],
     // No animation frame ever comes, as in a hidden window.
-    ["a page never drawn fades at 3 s", "window.requestAnimationFrame = () => 0;", 3000],
-  ])("%s, and is gone 220 ms later", async (_, extra, fadesAt) => {
-    const { page, context } = await site.open({ before: timeline + extra });
-    await page.waitForFunction(() => {
-      const t = (window as unknown as { splashTimeline: [string, number][] }).splashTimeline;
-      return t.length > 0 && t[t.length - 1][0] === "gone";
-    }, undefined, { timeout: 6000, polling: 50 });
-    const t = await read(page);
-    expect(t.map(([s]) => s)).toEqual(["in", "out", "gone"]);
-    const [[, shown], [, out], [, gone]] = t;
-    // The bounds only tell the rules apart: a busy machine draws its first
-    // frame and runs its timers late (and notes the splash shown a little
-    // after its fallback timer starts), but a drawn page never waits for the
-    // 3 s fallback.
-    expect(out - shown).toBeGreaterThanOrEqual(fadesAt - 150);
-    expect(out - shown).toBeLessThan(fadesAt === 3000 ? 4000 : 2900);
-    expect(gone - out).toBeGreaterThanOrEqual(200);
-    expect(gone - out).toBeLessThan(1200);
+    ["a page never drawn fades at 3 s", "window.requestAnimationFrame = () => 0; window.cancelAnimationFrame = () => {};", 3000],
+  ])("%s, and is gone 220 ms later", async (_, frames, fadesAt) => {
+    const { page, context } = await site.open({ clock: { paused: true, before: timeline + frames } });
+    // The first drawing's effects have run: the splash's timers are set, at 0.
+    await page.waitForFunction(() => document.documentElement.dataset.lcuConnected !== undefined && window.__double!.listening("lcu-status"));
+
+    await page.clock.runFor(fadesAt - 1);
+    await laterDrawing(page);
+    expect(await splash(page)).toBe("in");
+    await page.clock.runFor(1);
+    await waitForSplash(page, "out");
+    // The fade's own timer is set once the page has drawn "out".
+    await laterDrawing(page);
+    await page.clock.runFor(219);
+    await laterDrawing(page);
+    expect(await splash(page)).toBe("out");
+    await page.clock.runFor(1);
+    await waitForSplash(page, "gone");
+    expect(await read(page)).toEqual([
+      ["in", 0],
+      ["out", fadesAt],
+      ["gone", fadesAt + 220],
+    ]);
     await context.close();
   });
 
   it("lets clicks through to the page beneath", async () => {
-    // The splash's state when the click arrives, whatever the machine's pace.
+    // The splash's state when the click arrives.
     const atClick = `document.addEventListener("click", () => {
       window.splashAtClick = document.querySelector("[data-splash]")?.dataset.splash ?? "gone";
     }, true);`;
-    // The splash fades 1.2 s after the first draw, which on a loaded machine
-    // can come before the load event: the search starts with the document.
-    const { page, context } = await site.open({ before: timeline + atClick, waitUntil: "commit" });
-    // "Tier List", under the splash: found and clicked in one step.
+    // The page's clock stands still: the splash stays over the page until the click.
+    const { page, context } = await site.open({ before: atClick, clock: { paused: true } });
+    // "Tier List", under the splash.
     const link = await page.waitForFunction(() => {
       if (!document.querySelector("[data-splash='in']")) return null;
       const a = [...document.querySelectorAll("nav a")].find((x) => x.textContent === "Tier List");
       const r = a?.getBoundingClientRect();
       return r ? { x: r.left + r.width / 2, y: r.top + r.height / 2 } : null;
-    }, undefined, { polling: 50 });
+    });
     const { x, y } = (await link.jsonValue())!;
     await page.mouse.click(x, y);
     // Only a click that reached the link navigates; nothing clicks again.
-    // The tier list is a whole screen now: a loaded machine may take a while to draw it.
-    await page.waitForSelector("[data-screen='TierListPage']", { timeout: 30_000 });
-    // The layer was over the page (in or fading out) when the click went through it.
-    expect(["in", "out"]).toContain(await page.evaluate(() => (window as unknown as { splashAtClick?: string }).splashAtClick));
+    await page.waitForSelector("[data-screen='TierListPage']");
+    expect(await page.evaluate(() => (window as unknown as { splashAtClick?: string }).splashAtClick)).toBe("in");
     await context.close();
   });
 });
+
+/**
+ * Has the page draw a change of its own (the League client's flag, pushed)
+ * and waits until the document shows it. React runs the effects of every
+ * earlier drawing before it draws a later one, and draws updates made
+ * before it with it: by then the page has done all it was set to do so far.
+ */
+async function laterDrawing(page: Page) {
+  const next = (await page.evaluate(dataset("lcuConnected"))) !== "true";
+  await page.evaluate((v) => window.__double!.emit("lcu-status", v), next);
+  await page.waitForFunction((v) => document.documentElement.dataset.lcuConnected === String(v), next);
+}

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { gunzipSync } from "node:zlib";
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
 import { createServer as createViteServer } from "vite";
 import { afterAll, beforeAll, inject } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
@@ -117,6 +117,11 @@ export async function launchChromium(): Promise<Browser> {
   });
 }
 
+/** The one overall limit of every wait in the browser suite. */
+export const WAIT_LIMIT = 60_000;
+/** Where a fake clock starts: a plain working day, far from any date rule. */
+export const FAKE_EPOCH = Date.parse("2026-03-10T12:00:00Z");
+
 export interface OpenOptions {
   double?: DoubleOptions;
   /** Script run before the page's own, after the double is in place. */
@@ -125,6 +130,18 @@ export interface OpenOptions {
   reducedMotion?: "reduce" | "no-preference";
   /** What the navigation waits for: "commit" hands the page over as soon as its document starts. */
   waitUntil?: "load" | "commit";
+  /**
+   * Installs Playwright's fake clock before the page loads, at FAKE_EPOCH
+   * unless `time` says otherwise (`true`: all defaults). It goes on at the
+   * real pace until paused (`page.clock.pauseAt`); `paused` holds it still
+   * from the document's first script, so that nothing timed happens until
+   * the test moves it (`page.clock.runFor`). `before` runs once the fake
+   * clock is in place, ahead of the page's own scripts: what it does to the
+   * timers is not undone by the clock's own.
+   */
+  clock?: boolean | { time?: number; paused?: boolean; before?: string };
+  /** Called with the page before it loads, to follow its events from the first. */
+  onPage?: (page: Page) => void;
 }
 
 /** A fresh context (its own storage) with the double in place of the program, on the served page. */
@@ -143,8 +160,18 @@ export async function openPage(browser: Browser, url: string, options: OpenOptio
   await context.addInitScript({
     content: `${webView}\nwindow.__QM_DOUBLE_OPTIONS__ = ${JSON.stringify(options.double ?? {})};\n${double}\n${options.before ?? ""}`,
   });
+  if (options.clock) {
+    const clock = options.clock === true ? {} : options.clock;
+    const time = clock.time ?? FAKE_EPOCH;
+    await context.clock.install({ time });
+    if (clock.paused) await context.clock.pauseAt(time);
+    if (clock.before) await context.addInitScript({ content: clock.before });
+  }
+  // Every wait for the page's state has one generous limit, which only a real fault reaches.
+  context.setDefaultTimeout(WAIT_LIMIT);
   const page = await context.newPage();
   page.on("pageerror", (e) => console.error("[page]", e.message));
+  options.onPage?.(page);
   await page.goto(url, { waitUntil: options.waitUntil ?? "load" });
   return { context, page };
 }
@@ -158,7 +185,7 @@ export interface CallRecord {
 export const calls = (page: Page) => page.evaluate(() => window.__double!.calls) as Promise<CallRecord[]>;
 
 /** Waits until `predicate` holds for the double's calls. */
-export async function waitForCalls(page: Page, predicate: (c: CallRecord[]) => boolean, timeout = 10_000): Promise<CallRecord[]> {
+export async function waitForCalls(page: Page, predicate: (c: CallRecord[]) => boolean, timeout = WAIT_LIMIT): Promise<CallRecord[]> {
   const end = Date.now() + timeout;
   for (;;) {
     const c = await calls(page);
@@ -250,11 +277,17 @@ export class AnalyticsRelay {
     return (await this.requests()).flatMap((r) => r.events);
   }
 
-  async waitForEvents(predicate: (e: RelayEvent[]) => boolean, timeout = 15_000): Promise<RelayEvent[]> {
+  /**
+   * Waits until `predicate` holds for the events received. `step` runs
+   * between two looks, e.g. to move the page's fake clock past the client's
+   * batching interval instead of waiting it out.
+   */
+  async waitForEvents(predicate: (e: RelayEvent[]) => boolean, timeout = WAIT_LIMIT, step?: () => Promise<void>): Promise<RelayEvent[]> {
     const end = Date.now() + timeout;
     for (;;) {
       const e = await this.events();
       if (predicate(e)) return e;
+      await step?.();
       if (Date.now() > end) {
         const seen = e.map((x) => (x.event === "$pageview" ? `${x.event} ${String(x.properties.pathname)}` : x.event));
         throw new Error("relay never saw what was expected; it saw: " + seen.join(", "));
@@ -282,6 +315,58 @@ export class AnalyticsRelay {
     rmSync(this.tmp, { recursive: true, force: true });
   }
 }
+
+/** The analytics client's batching interval: an event asked for leaves at most this long after. */
+export const ANALYTICS_BATCH_MS = 3000;
+
+/** Where the page's own marks to the relay go; no client request takes this path. */
+export const RELAY_MARK = "/e2e-mark/";
+
+/**
+ * Follows the page's requests to the relay, from before the page loads
+ * (pass `onPage` to openPage). `sent` lists their paths in the order the page
+ * made them.
+ */
+export function relayTraffic(relay: AnalyticsRelay) {
+  const open = new Set<Request>();
+  const sent: string[] = [];
+  let marks = 0;
+  let page: Page | undefined;
+  const ours = (r: Request) => r.url().startsWith(relay.url);
+  const done = (r: Request) => open.delete(r);
+  return {
+    sent,
+    onPage(p: Page) {
+      page = p;
+      p.on("request", (r) => {
+        if (!ours(r)) return;
+        open.add(r);
+        sent.push(new URL(r.url()).pathname);
+      });
+      p.on("requestfinished", done);
+      p.on("requestfailed", done);
+    },
+    /**
+     * Resolves once everything the page sent the relay until now has arrived:
+     * a mark of the page's own has been answered and none of the page's
+     * requests to the relay is still open. The page makes its requests in
+     * order, so one made before the mark is known by then.
+     */
+    async settled() {
+      if (!page) throw new Error("relayTraffic: pass its onPage to openPage");
+      const mark = `${RELAY_MARK}${++marks}`;
+      await page.evaluate((url) => fetch(url).then((r) => r.text(), () => ""), relay.url + mark);
+      const end = Date.now() + WAIT_LIMIT;
+      while (!sent.includes(mark) || open.size > 0) {
+        if (Date.now() > end) throw new Error("requests to the relay still open: " + [...open].map((r) => r.url()).join(", "));
+        await new Promise((r) => setTimeout(r, 25));
+      }
+    },
+  };
+}
+
+/** Requests other than the tests' own marks. */
+export const clientRequests = (requests: RelayRequest[]) => requests.filter((r) => !r.path.startsWith(RELAY_MARK));
 
 declare global {
   interface Window {

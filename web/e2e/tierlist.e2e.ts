@@ -25,13 +25,10 @@ const pictures = `(() => {
   });
 })();`;
 
-// 850 rows are a lot for a loaded 2-core machine: wait for states generously.
-const LONG = { timeout: 120_000 };
-
 /** The tier list screen, the relay answering each lane with its own rows (or `list` for every request). */
 async function open(list?: TierList) {
-  const { context, page } = await site.open({ before: pictures });
-  page.setDefaultTimeout(LONG.timeout);
+  // Still: the pulsing placeholders and row entrances are not what is tested.
+  const { context, page } = await site.open({ before: pictures, reducedMotion: "reduce" });
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.waitForFunction(() => window.__qmTest?.canNavigate());
@@ -130,8 +127,10 @@ describe("the tier list", { timeout: 300_000 }, () => {
     await f.page.evaluate(() => window.__double!.succeed("lolalytics_get_tierlist" as never));
     const before = tierCalls(await calls(f.page));
     await f.page.click("[data-tierlist-error] button:has-text('Retry')");
+    // The retry's one pass asks for every list it refetches at once; the
+    // jungle list's answer drawn is the sign that pass is over.
+    await waitForCalls(f.page, (c) => tierCalls(c).length > before.length);
     await f.page.waitForFunction(() => document.querySelectorAll("tr[data-row]").length === 170);
-    await f.page.waitForTimeout(300);
     const after = tierCalls(await calls(f.page)).slice(before.length);
     expect(after).toEqual([{ tier: "emerald_plus", region: "global", lane: "jungle" }]);
     // The top list went stale with it: showing it again fetches it.

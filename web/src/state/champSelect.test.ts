@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { champSelectSnapshot, idleSnapshot } from "../bridge/double/fixtures";
 import { createBridgeDouble } from "../bridge/double/double";
 import { createChampSelectStore, currentChampionId, IDLE_SNAPSHOT, snapshotsEqual, transitionEvents } from "./champSelect";
@@ -82,6 +82,8 @@ function setup(opts: Parameters<typeof createBridgeDouble>[0] = {}) {
 }
 
 describe("the snapshot store", () => {
+  afterEach(() => void vi.useRealTimers());
+
   it("takes a catch-up answer of another phase with its transition event", async () => {
     const s = setup({ snapshot: inSelect });
     await s.store.start();
@@ -104,11 +106,15 @@ describe("the snapshot store", () => {
   });
 
   it("drops a catch-up answer that arrives after an event", async () => {
+    // The answer leaves 30 ms after the question on the fake clock.
+    vi.useFakeTimers();
     const s = setup({ snapshot: inSelect, latency: { lcu_get_champ_select_snapshot: 30 } });
     const starting = s.store.start();
-    await new Promise((r) => setTimeout(r, 5));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(s.double.commands()).toEqual(["plugin:event|listen", "lcu_get_champ_select_snapshot"]);
     // Newer than the answer on its way.
     s.double.emit("champ-select:update", withPhase("InProgress"));
+    await vi.advanceTimersByTimeAsync(30);
     await starting;
     expect(s.store.get().phase).toBe("InProgress");
     expect(s.tracked).toEqual([["champ_select.entered", { queueId: 420, gameMode: "CLASSIC" }]]);

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { createBridgeDouble } from "../bridge/double/double";
 import { createLcuConnection } from "./lcuConnection";
 
@@ -14,6 +14,8 @@ function setup(opts: Parameters<typeof createBridgeDouble>[0] = {}) {
   flag.subscribe(() => redraws++);
   return { double, flag, tracked, redraws: () => redraws };
 }
+
+afterEach(() => void vi.useRealTimers());
 
 describe("the connection flag", () => {
   it.each([
@@ -35,10 +37,15 @@ describe("the connection flag", () => {
     expect(s.double.commands()).toEqual(["plugin:event|listen", "lcu_is_connected"]);
     expect(s.flag.get()).toBe(true);
 
+    // The answer leaves 30 ms after the question on the fake clock: the event
+    // comes once the question is out and the answer is still on its way.
+    vi.useFakeTimers();
     const t = setup({ connected: true, latency: { lcu_is_connected: 30 } });
     const starting = t.flag.start();
-    await new Promise((r) => setTimeout(r, 5));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(t.double.commands()).toEqual(["plugin:event|listen", "lcu_is_connected"]);
     t.double.setConnected(false);
+    await vi.advanceTimersByTimeAsync(30);
     await starting;
     expect(t.flag.get()).toBe(false);
     expect(t.tracked).toEqual([]);

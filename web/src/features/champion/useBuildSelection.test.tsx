@@ -1,5 +1,5 @@
 import { act, renderHook } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { championBuild } from "../../bridge/double/fixtures";
 import type { ChampionBuild } from "../../bridge/types";
 import { runeOverrides } from "../../stores/runeOverrides";
@@ -18,6 +18,8 @@ function render(build: ChampionBuild = championBuild, lane = "middle", files?: R
 }
 
 describe("useBuildSelection", () => {
+  afterEach(() => void vi.useRealTimers());
+
   it("starts from the build, remembers on request and resets to the default", async () => {
     const { hook } = render();
     await act(() => settle());
@@ -39,16 +41,21 @@ describe("useBuildSelection", () => {
   });
 
   it("adopts an entry that arrives late unless the view was edited", async () => {
+    // The store answers 50 ms after it is asked, on the fake clock.
+    vi.useFakeTimers();
     const files = { "settings.json": { runeOverrides: { "103:middle": { selection: stored, spells: { spell1Id: 4, spell2Id: 12 }, savedAt: 1 } } } };
     const late = render(championBuild, "middle", files, 50);
-    expect(late.hook.result.current.selection).toEqual(base);
-    await act(() => new Promise((r) => setTimeout(r, 120)));
+    await act(() => vi.advanceTimersByTimeAsync(49));
+    expect(late.hook.result.current).toMatchObject({ selection: base, remembered: false });
+    await act(() => vi.advanceTimersByTimeAsync(1));
     expect(late.hook.result.current).toMatchObject({ selection: stored, remembered: true, spells: { spell1Id: 4, spell2Id: 12 } });
 
     const edited = render(championBuild, "middle", files, 50);
     const mine = pickShard(base, 0, 5005);
     act(() => edited.hook.result.current.onRuneChange(mine));
-    await act(() => new Promise((r) => setTimeout(r, 120)));
+    await act(() => vi.advanceTimersByTimeAsync(50));
+    // The entry has come: the store holds it, and the edit stays.
+    expect(runeOverrides().binding.get()["103:middle"]?.selection).toEqual(stored);
     expect(edited.hook.result.current).toMatchObject({ selection: mine, remembered: false });
   });
 

@@ -6,7 +6,8 @@ import { createQueryClient } from "../../app/queryClient";
 import { fullDraftSteps } from "../../bridge/double/draftWorld";
 import type { ChampSelectSnapshot } from "../../bridge/types";
 import { lcuConnection } from "../../state/lcuConnection";
-import { freshPage } from "../../testing/harness";
+import { LCU_CURRENT_SUMMONER_KEY } from "../../stores/accountSync";
+import { freshPage, settle } from "../../testing/harness";
 import { useDraftAnalysis, type DraftAnalysis } from "./useDraftAnalysis";
 
 const stepOf = (name: string) => fullDraftSteps.find((s) => s.name === name)!.snapshot;
@@ -107,10 +108,16 @@ describe("useDraftAnalysis on the full draft", () => {
     m.double.setHandler("lcu_get_current_summoner", () => new Promise(() => {}));
     act(() => lcuConnection().apply(false));
     await waitFor(() => expect(m.a().suggestions.some((s) => s.played)).toBe(false));
-    await new Promise((r) => setTimeout(r, 5));
+    // The old summoner's answer is judged by its time against the new
+    // connection's start, both in whole milliseconds: reconnect in a later one.
+    const answered = m.client.getQueryState(LCU_CURRENT_SUMMONER_KEY)!.dataUpdatedAt;
+    await waitFor(() => expect(Date.now()).toBeGreaterThan(answered));
+    const drawn = m.seen.renders;
     act(() => lcuConnection().apply(true));
-    // The summoner of the new connection has not answered: still no pool, no page asked.
-    await new Promise((r) => setTimeout(r, 50));
+    // Drawn under the new connection, whose summoner has not answered; what
+    // that drawing asked for has answered too: still no pool, no page asked.
+    expect(m.seen.renders).toBeGreaterThan(drawn);
+    await act(() => settle());
     expect(m.a().suggestions.some((s) => s.played)).toBe(false);
     expect(m.double.calls.filter((c) => c.cmd === "api_get_matches_by_puuid").length).toBe(pagesBefore);
   });
