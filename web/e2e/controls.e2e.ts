@@ -22,6 +22,19 @@ afterAll(async () => {
 
 async function open(reducedMotion: "reduce" | "no-preference" = "no-preference"): Promise<{ context: BrowserContext; page: Page; close(): Promise<void> }> {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, reducedMotion });
+  // Every scripted motion the page starts is kept, so that a check sees one
+  // that a slow frame let run to its end before the check looked (the CSS
+  // ones fill both ways, and stay visible to getAnimations when they end).
+  await context.addInitScript(() => {
+    const started: Motion[] = [];
+    (window as unknown as { __motions: Motion[] }).__motions = started;
+    const animate = Element.prototype.animate;
+    Element.prototype.animate = function (...args: Parameters<Element["animate"]>) {
+      const a = animate.apply(this, args);
+      started.push({ target: this as HTMLElement, cancelled: () => a.playState === "idle" });
+      return a;
+    };
+  });
   const page = await context.newPage();
   const errors: string[] = [];
   const outside: string[] = [];
@@ -208,19 +221,31 @@ describe("the drop-downs", () => {
   });
 });
 
-// The motions running in the frame after a change (the height follows the
-// size observer, which reports after the first frame's layout), by what they move.
+interface Motion {
+  target: HTMLElement;
+  cancelled(): boolean;
+}
+
+// The motions a change started by the frame after it (the height follows the
+// size observer, which reports after the first frame's layout), by what they
+// move; one cancelled again by then did not play.
 const motionsAfter = (page: Page, patch: Partial<ControlsState>) =>
   page.evaluate((p) => {
+    const motions = (window as unknown as { __motions: Motion[] }).__motions;
+    const from = motions.length;
+    const before = new Set(document.getAnimations());
     window.__controls.set(p);
     return new Promise<string[]>((resolve) =>
       requestAnimationFrame(() => requestAnimationFrame(() =>
         resolve(
-          document
-            .getAnimations()
-            .filter((a) => a.playState === "running")
-            .map((a) => {
-              const target = (a.effect as KeyframeEffect).target as HTMLElement;
+          [
+            ...motions.slice(from).filter((m) => !m.cancelled()),
+            ...document
+              .getAnimations()
+              .filter((a) => a instanceof CSSAnimation && !before.has(a) && a.playState !== "idle")
+              .map((a) => ({ target: (a.effect as KeyframeEffect).target as HTMLElement })),
+          ]
+            .map(({ target }) => {
               const content = document.querySelector("[data-box-content]")!;
               if (target === content.parentElement) return "entrance";
               if (target.contains(content)) return "height";
