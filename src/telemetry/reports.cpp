@@ -87,7 +87,8 @@ void report_lcu_ws_error(std::string_view stage, std::string_view message) {
   report("lcu_ws." + std::string(stage), message, extra);
 }
 
-void report_panic(std::string_view message, std::optional<std::string_view> location, std::string_view backtrace) {
+void report_panic(std::string_view message, std::optional<std::string_view> location, std::string_view backtrace,
+                  std::chrono::milliseconds wait) {
   try {
     Json extra = Json::object();
     extra["location"] = location ? Json(std::string(*location)) : Json(nullptr);
@@ -103,8 +104,8 @@ void report_panic(std::string_view message, std::optional<std::string_view> loca
       }
       done->set_value();
     }).detach();
-    // A relay that never answers delays the panicking thread by one second at most.
-    fired.wait_for(std::chrono::seconds(1));
+    // A relay that never answers delays the panicking thread by `wait` at most.
+    fired.wait_for(wait);
   } catch (...) {
     // The panic path must not fail further (a thread that cannot start drops the report).
   }

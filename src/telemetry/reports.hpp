@@ -1,6 +1,7 @@
 #pragma once
 // Error and panic reports: "$exception" events through the analytics channel.
 // Texts pass through `scrub_pii` before they leave.
+#include <chrono>
 #include <optional>
 #include <source_location>
 #include <string>
@@ -26,8 +27,13 @@ void report_lcu_ws_display_error(std::string_view stage, const E& error) {
   report_lcu_ws_error(stage, std::string_view(error.what()));
 }
 
-// Sends at once on a thread of its own and waits for it at most one second.
-void report_panic(std::string_view message, std::optional<std::string_view> location, std::string_view backtrace);
+// How long the panicking thread waits for its report to leave: a relay that
+// never answers delays a panic by this much at most.
+inline constexpr std::chrono::milliseconds panic_report_wait{1'000};
+
+// Sends at once on a thread of its own and waits for it at most `wait`.
+void report_panic(std::string_view message, std::optional<std::string_view> location, std::string_view backtrace,
+                  std::chrono::milliseconds wait = panic_report_wait);
 
 // The panic path of the back end: report (once the hook is installed), then
 // print the panic to standard error as the previous hook would.

@@ -55,18 +55,26 @@ class EventQueue {
     cv_.notify_one();
     return true;
   }
+  // The next event; the worker calls it once it is done with the last one.
   AnalyticsEvent pop() {
     std::unique_lock lock(mutex_);
+    on_one_ = false;
     cv_.wait(lock, [&] { return !items_.empty(); });
     AnalyticsEvent e = std::move(items_.front());
     items_.pop_front();
+    on_one_ = true;
     return e;
+  }
+  bool idle() {
+    std::lock_guard lock(mutex_);
+    return items_.empty() && !on_one_;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<AnalyticsEvent> items_;
+  bool on_one_ = false;  // the worker holds an event it has not finished with
 };
 
 struct TelemetryState {
@@ -167,6 +175,17 @@ bool telemetry_allows_sending() {
   if (!s) return false;
   std::shared_lock lock(s->lock);
   return s->sending_enabled && !s->install_id.empty();
+}
+
+bool telemetry_idle() {
+  TelemetryState* s = state();
+  if (!s) return true;
+  std::shared_ptr<EventQueue> q;
+  {
+    std::shared_lock lock(s->lock);
+    q = s->event_sender;
+  }
+  return !q || q->idle();
 }
 
 bool send_event_now(const AnalyticsEvent& event) {

@@ -41,6 +41,10 @@ bool send_event_now(const AnalyticsEvent& event);
 // True when the channel is on and an event would be sent now.
 bool telemetry_allows_sending();
 
+// True when no event waits in the queue and the worker is not on one:
+// everything captured so far has been sent or dropped.
+bool telemetry_idle();
+
 // The request body of one event, members in the relay's order.
 std::string analytics_request_body(std::string_view project_key, const AnalyticsEvent& event);
 

@@ -100,10 +100,7 @@ TEST(AtomicWrite, WritesOvertakenByAFlipOrClearAreDropped) {
     // The temporary file is there, named with the process id, while the
     // write waits for its rename.
     std::vector<fs::path> tmps;
-    for (int i = 0; i < 500 && tmps.empty(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      tmps = temp_files(t.path());
-    }
+    ASSERT_TRUE(test::wait_until([&] { return !(tmps = temp_files(t.path())).empty(); })) << c.name;
     ASSERT_EQ(tmps.size(), 1u) << c.name;
     const std::regex name("x\\.json\\." + std::to_string(::getpid()) + "\\.[0-9]+\\.tmp");
     EXPECT_TRUE(std::regex_match(tmps[0].filename().string(), name)) << tmps[0];

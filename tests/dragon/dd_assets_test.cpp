@@ -178,9 +178,15 @@ TEST_F(DdAssets, TwoEqualRequestsAtOnceEndInOneWholeFile) {
   std::string body = png_signature;
   while (body.size() < (std::size_t{1} << 20)) body += "one megabyte of image ";
   const std::string path = "/cdn/15.12.1/img/profileicon/7.png";
-  sim->script({{"peer", "ddragon"}, {"path", path}, {"delay_ms", 300}, {"body_base64", base64(body)}});
+  // Both downloads are held at the host until both have asked: they are
+  // under way at the same time.
+  auto both = sim->hold({{"peer", "ddragon"}, {"path", path}, {"body_base64", base64(body)}});
   const Json request = asset({{"type", "ProfileIcon"}, {"icon_id", 7}});
-  auto answers = h.calls({{"dd_get_asset", request}, {"dd_get_asset", request}});
+  const long first = h.send("dd_get_asset", request);
+  const long second = h.send("dd_get_asset", request);
+  ASSERT_TRUE(sim->wait_for_requests("ddragon", path, 2));
+  EXPECT_EQ(both.release(true), 2);
+  auto answers = h.collect({first, second});
   for (const auto& a : answers) ASSERT_TRUE(ok(a)) << error_of(a);
   EXPECT_EQ(answers[0]["value"], answers[1]["value"]);
   EXPECT_EQ(read_file(answers[0]["value"].get<std::string>()), body);
@@ -209,8 +215,7 @@ TEST_F(DdAssets, RefusedRequestsSendNothingAndAreNotReported) {
   }
   EXPECT_TRUE(sim->requests("ddragon").empty()) << "not even the version was asked for";
   EXPECT_TRUE(sim->requests("cdragon").empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(test::reports(*sim).empty());
+  EXPECT_TRUE(test::settled_reports(*sim, h).empty());
 }
 
 TEST_F(DdAssets, VersionedImagesGoWithTheVersionAndAnOvertakenDownloadIsDropped) {
@@ -220,18 +225,18 @@ TEST_F(DdAssets, VersionedImagesGoWithTheVersionAndAnOvertakenDownloadIsDropped)
   ASSERT_TRUE(ok(h.call("dd_get_asset", icon)));
   ASSERT_TRUE(ok(h.call("dd_get_asset", splash)));
 
-  // A download under 15.12.1 still on its way when the version moves on.
-  sim->script({{"peer", "ddragon"}, {"path", "/cdn/15.12.1/img/item/1001.png"}, {"delay_ms", 3000}});
+  // A download under 15.12.1 still on its way when the version moves on:
+  // the simulated host holds it until the check has answered.
+  auto image = sim->hold({{"peer", "ddragon"}, {"path", "/cdn/15.12.1/img/item/1001.png"}});
   sim->script({{"peer", "ddragon"}, {"path", "/api/versions.json"}, {"json", {"15.13.1", "15.12.1"}}});
   const long download = h.send("dd_get_asset", asset({{"type", "ItemIcon"}, {"item_id", 1001}}));
   // The download has begun (the simulated host logs a request on arrival)
   // before the version moves on.
-  for (int i = 0; i < 200 && requests("ddragon", "/cdn/15.12.1/img/item/1001.png") == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const long check = h.send("dd_check_update");
-  auto answers = h.collect({download, check});
-  EXPECT_EQ(answers[1]["value"], true);
+  ASSERT_TRUE(sim->wait_for_requests("ddragon", "/cdn/15.12.1/img/item/1001.png"));
+  auto check = h.call("dd_check_update");
+  EXPECT_EQ(check["value"], true);
+  EXPECT_EQ(image.release(), 1);
+  auto answers = h.collect({download});
   ASSERT_FALSE(ok(answers[0]));
   EXPECT_EQ(error_of(answers[0]).rfind("Asset write dropped: ", 0), 0u) << error_of(answers[0]);
   EXPECT_FALSE(std::filesystem::exists(h.cache_dir() / "ddragon/versioned/item/1001.png"));

@@ -164,7 +164,7 @@ TEST_F(DdCatalogues, ADamagedCacheFileIsLoggedReportedAndFetchedAgain) {
   }
   EXPECT_EQ(lines, logged) << err;
   EXPECT_EQ(err.find(h->cache_dir().string()), std::string::npos) << "only the file's name is shown";
-  auto reported = test::wait_for_reports(*sim, "dragon", logged);
+  auto reported = test::settled_reports(*sim, *h, "dragon");
   ASSERT_EQ(reported.size(), logged);
   EXPECT_EQ(reported[0].message.rfind("cache parse failed for items.json (", 0), 0u) << reported[0].message;
 }
@@ -210,7 +210,7 @@ TEST_F(DdCatalogues, UpstreamFaultsFailWithTheCatalogueTexts) {
     Json a = h->call(c.cmd, c.args);
     ASSERT_FALSE(ok(a)) << c.cmd;
     EXPECT_EQ(error_of(a).rfind(c.error_start, 0), 0u) << c.cmd << ": " << error_of(a);
-    auto reported = test::wait_for_reports(*sim, c.cmd, 1);
+    auto reported = test::settled_reports(*sim, *h, c.cmd);
     ASSERT_EQ(reported.size(), 1u) << c.cmd;
     EXPECT_EQ(reported[0].message, error_of(a));
   }
@@ -246,7 +246,7 @@ TEST_F(DdCatalogues, AnUnwritableCacheStillAnswersAndLogsAndReportsEachTime) {
   ASSERT_NE(first, std::string::npos) << err;
   EXPECT_NE(err.find(line, first + 1), std::string::npos) << err;
   EXPECT_TRUE(test::temp_files(h.cache_dir()).empty());
-  auto reported = test::wait_for_reports(*sim, "dragon", 2);
+  auto reported = test::settled_reports(*sim, h, "dragon");
   ASSERT_EQ(reported.size(), 2u);
   for (const auto& r : reported) EXPECT_EQ(r.message.rfind(line.substr(9), 0), 0u) << r.message;
   for (const auto& r : test::reports(*sim)) EXPECT_NE(r.scope, "dd_get_summoner_spells") << "the command did not fail";
@@ -257,14 +257,19 @@ TEST_F(DdCatalogues, ANewVersionEmptiesTheCataloguesAndAFetchFromBeforeItIsNotKe
   ASSERT_TRUE(ok(h.call("dd_get_queues")));
   ASSERT_TRUE(ok(h.call("dd_get_champion_abilities", {{"championId", 110}})));
 
-  // An item list on its way under 15.12.1 while the version moves to 15.13.1.
-  sim->script({{"peer", "ddragon"}, {"path", "/cdn/15.12.1/data/en_US/item.json"}, {"delay_ms", 1500}});
+  // An item list on its way under 15.12.1 while the version moves to 15.13.1:
+  // the simulated host holds the list until the check has answered.
+  auto list = sim->hold({{"peer", "ddragon"}, {"path", "/cdn/15.12.1/data/en_US/item.json"}});
   sim->script({{"peer", "ddragon"}, {"path", "/api/versions.json"}, {"json", {"15.13.1", "15.12.1"}}});
-  auto answers = h.calls({{"dd_get_items", Json::object()}, {"dd_check_update", Json::object()}});
+  const long items = h.send("dd_get_items");
+  ASSERT_TRUE(sim->wait_for_requests("ddragon", "/cdn/15.12.1/data/en_US/item.json"));
+  auto check = h.call("dd_check_update");
+  ASSERT_TRUE(ok(check)) << error_of(check);
+  EXPECT_EQ(check["value"], true);
+  EXPECT_EQ(list.release(), 1);
+  auto answers = h.collect({items});
   ASSERT_TRUE(ok(answers[0])) << error_of(answers[0]);
   EXPECT_EQ(answers[0]["value"], expected_items()) << "the command still answers what it fetched";
-  ASSERT_TRUE(ok(answers[1])) << error_of(answers[1]);
-  EXPECT_EQ(answers[1]["value"], true);
   EXPECT_FALSE(std::filesystem::exists(h.cache_dir() / "ddragon/versioned/items.json"))
       << "a 15.12.1 list must not land in the 15.13.1 cache";
   EXPECT_FALSE(std::filesystem::exists(h.cache_dir() / "ddragon/versioned/queues.json"));
@@ -290,8 +295,7 @@ TEST_F(DdCatalogues, ArgumentErrorsComeFromTheDispatcherAndSendNothing) {
   }
   EXPECT_TRUE(sim->requests("ddragon").empty());
   EXPECT_TRUE(sim->requests("cdragon").empty());
-  std::this_thread::sleep_for(200ms);
-  EXPECT_TRUE(test::reports(*sim).empty());
+  EXPECT_TRUE(test::settled_reports(*sim, *h).empty());
 }
 
 }  // namespace

@@ -115,13 +115,17 @@ TEST_F(DdCommands, ABurstAtStartMakesOneVersionsRequest) {
   Headless h(*sim, Json::object(), &home.path());
   sim->script({{"peer", "ddragon"}, {"path", versions_path}, {"delay_ms", 300}});
   std::vector<std::pair<std::string, Json>> burst;
+  // Fifty version asks with an asset ask after every tenth. The assets are
+  // few on purpose: each new link of a test run loads the whole system trust
+  // store beside the test authority (tens of ms of the one libcurl thread),
+  // and fifty at once can outlast the 10 s connect limit on a loaded machine.
   for (int i = 0; i < 50; ++i) {
     burst.emplace_back("dd_get_version", Json::object());
-    burst.emplace_back("dd_get_asset", Json{{"asset", {{"type", "ProfileIcon"}, {"icon_id", i}}}});
+    if (i % 10 == 0) burst.emplace_back("dd_get_asset", Json{{"asset", {{"type", "ProfileIcon"}, {"icon_id", i}}}});
   }
   for (const auto& a : h.calls(burst)) ASSERT_TRUE(ok(a)) << error_of(a);
   EXPECT_EQ(requests("ddragon", versions_path), 1u);
-  EXPECT_EQ(requests("ddragon", "/cdn/15.12.1/img/profileicon/"), 50u);
+  EXPECT_EQ(requests("ddragon", "/cdn/15.12.1/img/profileicon/"), 5u);
   ASSERT_FALSE(h.lines().empty());
   EXPECT_EQ(h.lines()[0], "DDragon version (cached): 15.12.1");
   for (const auto& l : h.lines()) EXPECT_EQ(l.rfind("DDragon version flipped", 0), std::string::npos) << l;
@@ -183,7 +187,7 @@ TEST_F(DdCommands, FailuresAreReportedUnderTheCommandsOwnName) {
     held.reset();
     ASSERT_FALSE(ok(a)) << c.cmd;
     EXPECT_EQ(error_of(a).rfind(c.error_start, 0), 0u) << c.cmd << ": " << error_of(a);
-    auto reported = test::wait_for_reports(*sim, c.cmd, 1);
+    auto reported = test::settled_reports(*sim, h, c.cmd);
     ASSERT_EQ(reported.size(), 1u) << c.cmd;
     EXPECT_EQ(reported[0].message, error_of(a)) << c.cmd;
   }

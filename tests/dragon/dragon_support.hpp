@@ -253,23 +253,30 @@ class Headless {
     return next_id_++;
   }
 
-  // The answers to the given ids, in that order.
+  // The answers to the given ids, in that order. Answers to other ids that
+  // come meanwhile are kept for their own collect.
   std::vector<Json> collect(const std::vector<long>& ids) {
-    std::map<long, Json> got;
-    while (got.size() < ids.size()) {
-      auto line = child_->read_line(std::chrono::seconds(60));
+    auto all_in = [&] {
+      return std::all_of(ids.begin(), ids.end(), [&](long id) { return answers_.count(id) > 0; });
+    };
+    while (!all_in()) {
+      auto line = child_->read_line(wait_limit);
       if (!line) break;
       if (!line->empty() && (*line)[0] == '{') {
         auto j = json::parse(*line);
         if (j && j->contains("id") && (*j)["id"].is_number_integer()) {
-          got[(*j)["id"].get<long>()] = *j;
+          answers_[(*j)["id"].get<long>()] = *j;
           continue;
         }
       }
       lines_.push_back(*line);
     }
     std::vector<Json> out;
-    for (long id : ids) out.push_back(got.count(id) ? got[id] : Json());
+    for (long id : ids) {
+      auto it = answers_.find(id);
+      out.push_back(it != answers_.end() ? it->second : Json());
+      if (it != answers_.end()) answers_.erase(it);
+    }
     return out;
   }
 
@@ -284,13 +291,14 @@ class Headless {
   void restart() {
     stop();
     lines_.clear();
+    answers_.clear();
     start();
   }
 
   int stop() {
     child_->close_stdin();
-    while (auto line = child_->read_line(std::chrono::seconds(30))) lines_.push_back(*line);
-    auto code = child_->wait(std::chrono::seconds(40));
+    while (auto line = child_->read_line(wait_limit)) lines_.push_back(*line);
+    auto code = child_->wait(wait_limit);
     return code.value_or(-1);
   }
 
@@ -307,11 +315,21 @@ class Headless {
   std::unique_ptr<Child> child_;
   long next_id_ = 1;
   std::vector<std::string> lines_;
+  std::map<long, Json> answers_;  // read, not yet collected
 };
 
-// The analytics relay of the simulator as a headless host's report target.
+inline bool ok(const Json& answer) { return answer.is_object() && answer.value("ok", false); }
+inline std::string error_of(const Json& answer) {
+  return answer.is_object() && answer.contains("error") ? answer["error"].get<std::string>() : std::string("<no error>");
+}
+
+// The analytics relay of the simulator as a headless host's report target,
+// and the statistics relay of settled_reports' marker.
 inline Json analytics_settings(const Peersim& sim) {
-  return Json{{"analytics_host", sim.url("analytics")}, {"analytics_project_key", "phc_quillmere_test"}};
+  return Json{{"analytics_host", sim.url("analytics")},
+              {"analytics_project_key", "phc_quillmere_test"},
+              {"stats_relay_base_url", sim.url("analytics")},
+              {"relay_api_key", std::string(64, 'a')}};
 }
 
 struct Report {
@@ -331,16 +349,31 @@ inline std::vector<Report> reports(const Peersim& sim) {
   return out;
 }
 
-// Waits until `n` reports with `scope` have arrived (they travel on their own thread).
-inline std::vector<Report> wait_for_reports(const Peersim& sim, std::string_view scope, std::size_t n) {
+// The reports `h` has made so far (with `scope`, or all when it is empty),
+// once a marker report made last has arrived: reports leave one by one in
+// the order they were made, so every earlier one has arrived too. The
+// marker, left out of the answer, is no static-data call, so it does not
+// depend on what a test did to the hosts: the statistics of a champion,
+// asked of a relay that has none (analytics_settings points the statistics
+// relay at the analytics peer).
+inline std::vector<Report> settled_reports(const Peersim& sim, Headless& h, std::string_view scope = {}) {
+  static int markers = 0;
+  const std::string slug = "marker-" + std::to_string(++markers);
+  const std::string text = "Quillmere API /champion/" + slug + " ";
+  Json a = h.call("lolalytics_get_champion", {{"slug", slug}});
+  EXPECT_EQ(error_of(a).rfind(text, 0), 0u) << "the marker call: " << error_of(a);
+  std::vector<Report> all;
+  if (!wait_until([&] {
+        all = reports(sim);
+        return !all.empty() && all.back().scope == "lolalytics_get_champion" && all.back().message.rfind(text, 0) == 0;
+      })) {
+    ADD_FAILURE() << "the marker report did not arrive";
+  } else {
+    all.pop_back();
+  }
   std::vector<Report> found;
-  for (int i = 0; i < 100; ++i) {
-    found.clear();
-    for (auto& r : reports(sim)) {
-      if (r.scope == scope) found.push_back(r);
-    }
-    if (found.size() >= n) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (auto& r : all) {
+    if (scope.empty() || r.scope == scope) found.push_back(r);
   }
   return found;
 }
@@ -348,18 +381,13 @@ inline std::vector<Report> wait_for_reports(const Peersim& sim, std::string_view
 // Waits until a report with `scope` whose message starts with `start` has
 // arrived, whatever else arrives beside it.
 inline bool wait_for_report_starting(const Peersim& sim, std::string_view scope, const std::string& start) {
-  for (int i = 0; i < 100; ++i) {
+  return wait_until([&] {
     for (auto& r : reports(sim)) {
       if (r.scope == scope && r.message.rfind(start, 0) == 0) return true;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+    return false;
+  });
 }
 
-inline bool ok(const Json& answer) { return answer.is_object() && answer.value("ok", false); }
-inline std::string error_of(const Json& answer) {
-  return answer.is_object() && answer.contains("error") ? answer["error"].get<std::string>() : std::string("<no error>");
-}
 
 }  // namespace qm::test

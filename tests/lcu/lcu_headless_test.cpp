@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include "lcu/lcu_support.hpp"
 
 namespace qm {
 namespace {
-
-using namespace std::chrono_literals;
 
 using Host = test::HeadlessHost;
 
@@ -24,7 +21,8 @@ TEST(LcuHeadless, FindsActsFollowsAndKeepsTheTokenIn) {
   Json settings = {{"lcu_root_certificate", root.pem()},
                    {"analytics_host", peer.sim().url("analytics")},
                    {"analytics_project_key", "phc_lcu_headless"},
-                   {"extra_ca_certificate", peer.sim().ca_pem()}};
+                   {"extra_ca_certificate", peer.sim().ca_pem()},
+                   {"ddragon_base_url", test::marker_host(peer.sim())}};
   std::ofstream(home.path() / "settings.json") << json::dump(settings);
   Host host({{"XDG_DATA_HOME", home.path().string()},
              {"QUILLMERE_SETTINGS", (home.path() / "settings.json").string()}});
@@ -33,7 +31,7 @@ TEST(LcuHeadless, FindsActsFollowsAndKeepsTheTokenIn) {
   // Found by itself on its first pass.
   const int first_port = peer.port();
   ASSERT_TRUE(host.wait_for("LCU detected \u2014 port: " + std::to_string(first_port)));
-  EXPECT_TRUE(host.wait_for(R"({"event":"lcu-status","payload":true})", 5s));
+  EXPECT_TRUE(host.wait_for(R"({"event":"lcu-status","payload":true})"));
   EXPECT_EQ(host.call("lcu_is_connected")["value"], true);
 
   // Acting for the page.
@@ -57,13 +55,13 @@ TEST(LcuHeadless, FindsActsFollowsAndKeepsTheTokenIn) {
   EXPECT_EQ(host.call("lcu_get_platform_id")["value"], "PBE1") << "the new credentials are in use";
   peer.call({{"action", "exit"}});
   ASSERT_TRUE(host.wait_for("LCU disconnected"));
-  EXPECT_TRUE(host.wait_for(R"({"event":"lcu-status","payload":false})", 5s));
+  EXPECT_TRUE(host.wait_for(R"({"event":"lcu-status","payload":false})"));
   EXPECT_EQ(host.call("lcu_hover_champion", {{"championId", 1}})["error"], "LCU not connected");
   EXPECT_EQ(host.call("lcu_is_connected")["value"], false);
 
-  auto lines = host.finish();
-  const std::string err = host.stderr_text();
-  EXPECT_NE(err.find("[lcu] region-locale returned unmapped region 'PBE'\n"), std::string::npos) << err;
+  // A report made last closes the series (reports leave in the order they
+  // were made): once it has arrived, any report of the calls before it has.
+  EXPECT_FALSE(host.call(test::marker_command)["ok"]);
 
   // The captured reports: the refused hover and the unmapped region (once
   // per call), never "LCU not connected".
@@ -71,19 +69,25 @@ TEST(LcuHeadless, FindsActsFollowsAndKeepsTheTokenIn) {
   // restarts) are left out here; they are checked with the stream.
   std::string captured;
   std::vector<std::string> scopes;
-  for (int i = 0; i < 100 && scopes.size() < 3; ++i) {
+  EXPECT_TRUE(test::wait_until([&] {
     captured.clear();
     scopes.clear();
     for (auto& r : peer.sim().requests("analytics")) {
       captured += r.value("body", "");
       auto body = json::parse(r.value("body", ""));
-      std::string scope = body ? body->value("properties", Json::object()).value("scope", "") : "";
+      if (!body) continue;  // the marker's own request for versions
+      std::string scope = body->value("properties", Json::object()).value("scope", "");
       if (scope != "lcu_ws") scopes.push_back(scope);
     }
-    std::this_thread::sleep_for(50ms);
-  }
+    return !scopes.empty() && scopes.back() == test::marker_command;
+  })) << "the marker report did not arrive";
+  scopes.pop_back();
   EXPECT_EQ(scopes, (std::vector<std::string>{"lcu_hover_champion", "lcu", "lcu"}));
   EXPECT_EQ(captured.find("LCU not connected"), std::string::npos);
+
+  auto lines = host.finish();
+  const std::string err = host.stderr_text();
+  EXPECT_NE(err.find("[lcu] region-locale returned unmapped region 'PBE'\n"), std::string::npos) << err;
 
   std::string out;
   for (const auto& l : lines) out += l + "\n";

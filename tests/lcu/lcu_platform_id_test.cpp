@@ -2,12 +2,11 @@
 // against the simulated client, with its console line and reports.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "commands/lcu/lcu.hpp"
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
 #include "support/test_app.hpp"
+#include "support/wait.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace qm {
@@ -154,12 +153,16 @@ TEST(PlatformId, TheCommandAndItsFallBacks) {
     EXPECT_EQ(paths, c.paths);
     EXPECT_EQ(err_text, c.line);
 
+    // Reports leave one by one in the order they were made: once a marker
+    // made last has arrived, every report of the case has too.
+    const std::pair<std::string, std::string> marker{"marker", std::string("after ") + c.label};
+    report_error(marker.first, marker.second);
     std::vector<std::pair<std::string, std::string>> seen;
-    for (int i = 0; i < 60 && (seen = reports()).size() < c.reports.size(); ++i) std::this_thread::sleep_for(50ms);
-    if (c.reports.empty()) {
-      std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(test::wait_until([&] {
       seen = reports();
-    }
+      return !seen.empty() && seen.back() == marker;
+    })) << "the marker report did not arrive";
+    seen.pop_back();
     EXPECT_EQ(seen, c.reports);
   }
 }

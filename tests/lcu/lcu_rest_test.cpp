@@ -1,15 +1,15 @@
 // League-client REST access over real TLS: the request form, status texts
 // and redacted paths, the trust that only `lcu_root_certificate` gives, no
-// proxy, the time limit, and the closing report of every command.
+// proxy, the time limits, and the closing report of every command.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "commands/lcu/lcu.hpp"
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
+#include "support/wait.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace qm {
@@ -260,17 +260,17 @@ TEST(LcuRest, AnUnusableRootFailsEveryRequest) {
   EXPECT_EQ(sound.root_pem(), world->root.pem());
 }
 
-TEST(LcuRest, AClientThatNeverAnswersIsGivenUpAfterTenSeconds) {
-  Reply hang;
-  hang.fault = Reply::Fault::hang;
-  TestServer server(world->leaf, [&](const Received&) { return hang; });
-  const auto start = std::chrono::steady_clock::now();
-  auto got = test::run_task(lcu_get(link(), creds_for(server), "/lol-champ-select/v1/session"));
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_FALSE(got.ok());
-  EXPECT_EQ(got.error().rfind("LCU ", 0), std::string::npos) << got.error();
-  EXPECT_GE(took, 9500ms);
-  EXPECT_LT(took, 15s);
+// A client that accepts and never answers is given up after ten seconds (two
+// to connect): a figure of the link's client, which the transport keeps
+// (its time-outs are tested with the transport; a hung League-client request
+// that frees the rune-page lock at its time-out, with the rune pages).
+TEST(LcuRest, TheLinkGivesUpAfterTenSecondsAndConnectsWithinTwo) {
+  auto client = link();
+  ASSERT_TRUE(client.ok()) << client.error();
+  EXPECT_EQ(client->options().total_timeout, std::optional<std::chrono::milliseconds>(10s));
+  EXPECT_EQ(client->options().connect_timeout, 2s);
+  EXPECT_EQ(lcu_total_timeout, 10s);
+  EXPECT_EQ(lcu_connect_timeout, 2s);
 }
 
 TEST(LcuRest, RedactRequestPath) {
@@ -298,20 +298,16 @@ TEST(LcuRest, RedactRequestPath) {
   for (const auto& c : cases) EXPECT_EQ(redact_request_path(c.path), c.expected) << c.path;
 }
 
-// The exception events the analytics relay received so far, by message.
-std::vector<Json> reports_with(const std::string& marker, std::size_t want) {
+// The exception events the analytics relay received so far whose message
+// holds `marker`.
+std::vector<Json> reports_with(const std::string& marker) {
   std::vector<Json> out;
-  for (int i = 0; i < 100; ++i) {
-    out.clear();
-    for (auto& r : world->analytics.requests("analytics")) {
-      auto body = json::parse(r.value("body", ""));
-      if (!body) continue;
-      auto props = body->value("properties", Json::object());
-      auto list = props.value("$exception_list", Json::array());
-      if (!list.empty() && list[0].value("value", "").find(marker) != std::string::npos) out.push_back(props);
-    }
-    if (out.size() >= want) break;
-    std::this_thread::sleep_for(50ms);
+  for (auto& r : world->analytics.requests("analytics")) {
+    auto body = json::parse(r.value("body", ""));
+    if (!body) continue;
+    auto props = body->value("properties", Json::object());
+    auto list = props.value("$exception_list", Json::array());
+    if (!list.empty() && list[0].value("value", "").find(marker) != std::string::npos) out.push_back(props);
   }
   return out;
 }
@@ -341,15 +337,20 @@ TEST(LcuRest, ReportCommandErrorReportsOnceAndPassesTheOutcomeOn) {
     } else {
       EXPECT_EQ(passed.error(), c.outcome.error());
     }
+  }
+  // Reports leave one by one in the order they were made: once a marker
+  // made last has arrived, every report of the cases has too.
+  report_error("marker", "marker-end of the cases");
+  ASSERT_TRUE(test::wait_until([] { return !reports_with("marker-end").empty(); }));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
     if (c.reports == 0) continue;
-    const std::string marker = c.outcome.error().substr(0, 8);
-    auto seen = reports_with(marker, 1);
-    ASSERT_EQ(seen.size(), 1u);
+    auto seen = reports_with(c.outcome.error().substr(0, 8));
+    ASSERT_EQ(seen.size(), c.reports);
     EXPECT_EQ(seen[0]["scope"], "lcu_test_scope");
     EXPECT_EQ(seen[0]["lcu_connected"], c.connected);
   }
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(reports_with("LCU not connected", 0).empty());
+  EXPECT_TRUE(reports_with("LCU not connected").empty());
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/peersim.hpp"
 #include "support/process.hpp"
 #include "support/tls_server.hpp"
+#include "support/wait.hpp"
 
 namespace qm::test {
 
@@ -147,6 +148,14 @@ inline Answer call_command(App& app, const std::string& name, Json args = Json::
   return f.get();
 }
 
+// A report that closes a series in the stdio host: the game version, asked
+// of a host that has none (the analytics peer, set as `ddragon_base_url`),
+// fails and is reported under the command's name. Reports leave one by one
+// in the order they were made, so once this one has arrived every report
+// made before it has too.
+inline constexpr const char* marker_command = "dd_get_version";
+inline std::string marker_host(const Peersim& sim) { return sim.url("analytics"); }
+
 // Drives quillmere-headless line by line: every line it writes is kept; calls
 // wait for their own answer, and events and console lines are read in order.
 class HeadlessHost {
@@ -157,7 +166,7 @@ class HeadlessHost {
     const int id = ++ids_;
     child_.write_line(json::dump(Json{{"id", id}, {"cmd", cmd}, {"args", std::move(args)}}));
     for (;;) {
-      auto line = next(std::chrono::seconds(20));
+      auto line = next(wait_limit);
       if (!line) throw std::runtime_error("no answer to " + cmd);
       auto j = json::parse(*line);
       if (j && j->is_object() && j->contains("id") && (*j)["id"] == id) return *j;
@@ -165,7 +174,7 @@ class HeadlessHost {
   }
 
   // Reads until a line equal to `wanted` arrives; false when it does not.
-  bool wait_for(const std::string& wanted, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  bool wait_for(const std::string& wanted, std::chrono::milliseconds limit = wait_limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       for (; seen_ < lines_.size(); ++seen_) {
@@ -180,7 +189,7 @@ class HeadlessHost {
   }
 
   // The next line that starts with `prefix`, or nothing within the limit.
-  std::optional<std::string> next_with(const std::string& prefix, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  std::optional<std::string> next_with(const std::string& prefix, std::chrono::milliseconds limit = wait_limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
       for (; seen_ < lines_.size(); ++seen_) {
@@ -192,7 +201,7 @@ class HeadlessHost {
   }
 
   // The payload of the next champion-select update.
-  std::string next_update(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  std::string next_update(std::chrono::milliseconds limit = wait_limit) {
     auto line = next_with(R"({"event":"champ-select:update","payload":)", limit);
     if (!line) return "<none>";
     return json::dump((*json::parse(*line))["payload"]);
@@ -200,7 +209,7 @@ class HeadlessHost {
 
   std::vector<std::string> finish() {
     child_.close_stdin();
-    while (next(std::chrono::seconds(20))) {
+    while (next(wait_limit)) {
     }
     child_.wait();
     return lines_;

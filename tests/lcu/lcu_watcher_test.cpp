@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <thread>
 
 #include <boost/asio/steady_timer.hpp>
@@ -12,6 +13,7 @@
 #include "commands/lcu/lcu.hpp"
 #include "lcu/lcu_support.hpp"
 #include "support/test_app.hpp"
+#include "support/wait.hpp"
 
 namespace qm {
 namespace {
@@ -61,15 +63,79 @@ WatcherHooks hooks_for(HookLog& log) {
   return h;
 }
 
-template <class F>
-bool eventually(F f, std::chrono::milliseconds limit = 15s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (f()) return true;
-    std::this_thread::sleep_for(20ms);
+// The watcher's time in the test's hands: a pause ends only when the test
+// moves the clock to its end, so every pass is one the test asked for and
+// the rule of the interval is checked on this clock, not on the wall's.
+class PassClock {
+ public:
+  WatcherPause pause() {
+    return [this](std::chrono::milliseconds interval, std::stop_token stop) {
+      std::unique_lock lock(mutex_);
+      asked_.push_back(interval);
+      ++pauses_;
+      const auto until = now_ + interval;
+      changed_.notify_all();
+      changed_.wait(lock, stop, [&] {
+        ++looks_;
+        changed_.notify_all();
+        return now_ >= until;
+      });
+    };
   }
-  return f();
-}
+
+  // Moves the clock on and waits until the watcher, in its pause, has looked
+  // at the new time: what it was going to do at that moment is done or
+  // under way.
+  void advance(std::chrono::milliseconds d) {
+    std::unique_lock lock(mutex_);
+    now_ += d;
+    const auto looks = looks_;
+    changed_.notify_all();
+    ASSERT_TRUE(wait_locked(lock, [&] { return looks_ > looks; })) << "the watcher never looked at the clock";
+  }
+
+  // Waits until the watcher has made `n` passes in all (it pauses after each).
+  bool passed(std::size_t n) {
+    std::unique_lock lock(mutex_);
+    return wait_locked(lock, [&] { return pauses_ >= n; });
+  }
+  std::size_t passes() {
+    std::lock_guard lock(mutex_);
+    return pauses_;
+  }
+
+  // One more pass: the clock moves by the pause the watcher asked for, and
+  // the pass is over once the watcher pauses again.
+  void next_pass() {
+    std::size_t done;
+    std::chrono::milliseconds interval;
+    {
+      std::lock_guard lock(mutex_);
+      done = pauses_;
+      interval = asked_.back();
+    }
+    advance(interval);
+    ASSERT_TRUE(passed(done + 1)) << "no pass after the pause";
+  }
+
+  std::vector<std::chrono::milliseconds> asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  template <class P>
+  bool wait_locked(std::unique_lock<std::mutex>& lock, P done) {
+    return changed_.wait_for(lock, test::wait_limit, done);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::chrono::milliseconds now_{0};
+  std::size_t pauses_ = 0;
+  std::size_t looks_ = 0;
+  std::vector<std::chrono::milliseconds> asked_;
+};
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -96,8 +162,9 @@ TEST(Watcher, FollowsTheClientThroughItsLife) {
   HookLog log;
   log.fail_next_starts = 1;
   const WatcherHooks hooks = hooks_for(log);
+  PassClock clock;
   WatcherOptions options;
-  options.interval = 100ms;
+  options.pause = clock.pause();
   options.discovery.accept = [&](pid_t, const ProcessEntry& p) {
     return std::find(p.args.begin(), p.args.end(), tag) != p.args.end();
   };
@@ -106,31 +173,41 @@ TEST(Watcher, FollowsTheClientThroughItsLife) {
   testing::internal::CaptureStderr();
   std::jthread watcher([&](std::stop_token stop) { run_lcu_watcher(app, hooks, options, stop); });
 
-  // Detected; the task that failed to start is started on a later pass.
+  // The first pass, at once: detected; its task fails to start and is
+  // started on the next pass.
   const auto first = peer.credentials();
-  ASSERT_TRUE(eventually([&] { return lcu->credentials() == first && ws->has_task(); }));
+  ASSERT_TRUE(clock.passed(1));
+  EXPECT_EQ(lcu->credentials(), first);
+  EXPECT_FALSE(ws->has_task());
+  clock.next_pass();
+  EXPECT_TRUE(ws->has_task());
 
-  // Restarted on another port.
+  // Restarted on another port: the next pass follows it.
   peer.call({{"action", "restart"}, {"port", "new"}});
   const auto second = peer.credentials();
   ASSERT_NE(second.port, first.port);
-  ASSERT_TRUE(eventually([&] { return lcu->credentials() == second; }));
-
-  // Restarted on the same port with a new token: not noticed while that
-  // port keeps accepting connections.
-  peer.call({{"action", "restart"}, {"port", "same"}, {"token", test::fresh_token()}});
-  std::this_thread::sleep_for(600ms);
+  clock.next_pass();
   EXPECT_EQ(lcu->credentials(), second);
 
-  // Gone, then back with the token of the restart.
+  // Restarted on the same port with a new token: not noticed while that
+  // port keeps accepting connections, pass after pass.
+  peer.call({{"action", "restart"}, {"port", "same"}, {"token", test::fresh_token()}});
+  clock.next_pass();
+  clock.next_pass();
+  EXPECT_EQ(lcu->credentials(), second);
+
+  // Gone: the credentials and the task go on the same pass. Then back with
+  // the token of the restart.
   peer.call({{"action", "exit"}});
-  // The credentials go first and the task right after, on the same pass.
-  ASSERT_TRUE(eventually([&] { return !lcu->is_connected(); }));
-  EXPECT_TRUE(eventually([&] { return !ws->has_task(); }));
+  clock.next_pass();
+  EXPECT_FALSE(lcu->is_connected());
+  EXPECT_FALSE(ws->has_task());
   peer.call({{"action", "start"}});
   const auto third = peer.credentials();
-  ASSERT_TRUE(eventually([&] { return lcu->credentials() == third; }));
-  std::this_thread::sleep_for(300ms);
+  clock.next_pass();
+  EXPECT_EQ(lcu->credentials(), third);
+  EXPECT_TRUE(ws->has_task());
+  clock.next_pass();
 
   watcher.request_stop();
   watcher.join();
@@ -150,7 +227,7 @@ TEST(Watcher, FollowsTheClientThroughItsLife) {
   {
     std::lock_guard lock(log.mutex);
     ASSERT_EQ(log.tasks.size(), 3u);
-    EXPECT_TRUE(eventually([&] { return log.tasks[0].finished() && log.tasks[1].finished(); }, 2s))
+    EXPECT_TRUE(test::wait_until([&] { return log.tasks[0].finished() && log.tasks[1].finished(); }))
         << "the replaced tasks are aborted";
     EXPECT_FALSE(log.tasks[2].finished());
     log.tasks[2].abort();
@@ -174,7 +251,8 @@ TEST(Watcher, FollowsTheClientThroughItsLife) {
     if (last && *last != now) ++flips;
     last = now;
   }
-  EXPECT_GE(statuses, 8u);
+  EXPECT_EQ(statuses, clock.passes());
+  EXPECT_EQ(statuses, 8u);
   EXPECT_EQ(flips, 2u) << "true, then false while the client was away, then true";
   EXPECT_EQ(events.front().second, true);
   EXPECT_EQ(events.back().second, true);
@@ -186,26 +264,55 @@ TEST(Watcher, FollowsTheClientThroughItsLife) {
   }
 }
 
-TEST(Watcher, WithoutAClientEveryPassSaysFalse) {
+// A watcher over an empty process table, its passes on the test's clock.
+struct NoClient {
+  NoClient() {
+    app.state().manage(std::make_shared<LcuState>());
+    app.state().manage(std::make_shared<WsTaskState>());
+    options.proc_root = empty_proc.path();
+    options.pause = clock.pause();
+  }
   test::TempDir empty_proc;
   test::TestApp app;
-  app.state().manage(std::make_shared<LcuState>());
-  app.state().manage(std::make_shared<WsTaskState>());
   HookLog log;
+  PassClock clock;
   WatcherOptions options;
-  options.interval = 50ms;
-  options.proc_root = empty_proc.path();
+};
+
+TEST(Watcher, WithoutAClientEveryPassSaysFalse) {
+  NoClient w;
   testing::internal::CaptureStdout();
   {
-    std::jthread watcher([&](std::stop_token stop) { run_lcu_watcher(app, hooks_for(log), options, stop); });
-    ASSERT_TRUE(eventually([&] { return app.events().size() >= 5; }));
+    std::jthread watcher([&](std::stop_token stop) { run_lcu_watcher(w.app, hooks_for(w.log), w.options, stop); });
+    ASSERT_TRUE(w.clock.passed(1));
+    for (int i = 0; i < 4; ++i) w.clock.next_pass();
   }
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  for (const auto& [name, payload] : app.events()) {
+  EXPECT_EQ(w.app.events().size(), 5u);
+  for (const auto& [name, payload] : w.app.events()) {
     EXPECT_EQ(name, "lcu-status");
     EXPECT_EQ(payload, false);
   }
-  EXPECT_TRUE(log.snapshot().empty());
+  EXPECT_TRUE(w.log.snapshot().empty());
+}
+
+// The watcher looks every three seconds: after a pass nothing happens at
+// 2999 ms, the next pass comes at 3000 ms.
+TEST(Watcher, PassesAreThreeSecondsApart) {
+  NoClient w;
+  std::jthread watcher([&](std::stop_token stop) { run_lcu_watcher(w.app, hooks_for(w.log), w.options, stop); });
+  ASSERT_TRUE(w.clock.passed(1));
+  for (std::size_t pass = 1; pass <= 3; ++pass) {
+    w.clock.advance(2999ms);
+    EXPECT_EQ(w.clock.passes(), pass) << "a pass before the three seconds were up";
+    EXPECT_EQ(w.app.events().size(), pass);
+    w.clock.advance(1ms);
+    ASSERT_TRUE(w.clock.passed(pass + 1));
+    EXPECT_EQ(w.app.events().size(), pass + 1);
+  }
+  watcher.request_stop();
+  watcher.join();
+  EXPECT_EQ(w.clock.asked(), std::vector<std::chrono::milliseconds>(4, 3000ms));
 }
 
 TEST(Watcher, EndsAtOnceWhenItsStateIsNotRegistered) {

@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include "commands/lcu_ws/snapshot.hpp"
 #include "lcu/lcu_support.hpp"
 
 namespace qm {
 namespace {
-
-using namespace std::chrono_literals;
 
 using Host = test::HeadlessHost;
 
@@ -28,7 +25,7 @@ std::string snapshot(const Json& members) {
 }
 
 void wait_synchronised(test::LcuPeer& peer) {
-  Json w = peer.call({{"action", "ws_wait"}, {"timeout_ms", 15000}});
+  Json w = peer.call({{"action", "ws_wait"}});
   ASSERT_EQ(w["synchronised"], true) << json::dump(w);
 }
 
@@ -44,7 +41,8 @@ TEST(ChampSelectHeadless, AScriptedChampionSelectReachesThePageInOrder) {
   Json settings = {{"lcu_root_certificate", root.pem()},
                    {"analytics_host", peer.sim().url("analytics")},
                    {"analytics_project_key", "phc_lcu_ws_headless"},
-                   {"extra_ca_certificate", peer.sim().ca_pem()}};
+                   {"extra_ca_certificate", peer.sim().ca_pem()},
+                   {"ddragon_base_url", test::marker_host(peer.sim())}};
   std::ofstream(home.path() / "settings.json") << json::dump(settings);
   Host host({{"XDG_DATA_HOME", home.path().string()},
              {"QUILLMERE_SETTINGS", (home.path() / "settings.json").string()}});
@@ -109,8 +107,26 @@ TEST(ChampSelectHeadless, AScriptedChampionSelectReachesThePageInOrder) {
   peer.call({{"action", "exit"}});
   ASSERT_TRUE(host.next_with("LCU disconnected"));
   EXPECT_EQ(host.next_update(), snapshot(Json::object()));
-  EXPECT_TRUE(host.next_with(R"({"event":"lcu-status","payload":false})", 5s));
+  EXPECT_TRUE(host.next_with(R"({"event":"lcu-status","payload":false})"));
   EXPECT_EQ(json::dump(host.call("lcu_get_champ_select_snapshot")["value"]), snapshot(Json::object()));
+
+  // Reports: the frame that was not JSON, at its stage; never the expected
+  // endings of a session. A report made last closes the series (reports
+  // leave in the order they were made).
+  EXPECT_FALSE(host.call(test::marker_command)["ok"]);
+  std::vector<Json> ws_reports;
+  EXPECT_TRUE(test::wait_until([&] {
+    ws_reports.clear();
+    bool marked = false;
+    for (auto& r : peer.sim().requests("analytics")) {
+      auto body = json::parse(r.value("body", ""));
+      if (!body) continue;  // the marker's own request for versions
+      Json props = body->value("properties", Json::object());
+      if (props.value("scope", "") == "lcu_ws") ws_reports.push_back(props);
+      marked = marked || props.value("scope", "") == test::marker_command;
+    }
+    return marked;
+  })) << "the marker report did not arrive";
 
   auto lines = host.finish();
   std::string updates;
@@ -124,18 +140,6 @@ TEST(ChampSelectHeadless, AScriptedChampionSelectReachesThePageInOrder) {
   const std::string err = host.stderr_text();
   EXPECT_NE(err.find("LCU WS: ws closed by server; retry in 500ms\n"), std::string::npos) << err;
 
-  // Reports: the frame that was not JSON, at its stage; never the expected
-  // endings of a session.
-  std::vector<Json> ws_reports;
-  for (int i = 0; i < 100 && ws_reports.empty(); ++i) {
-    for (auto& r : peer.sim().requests("analytics")) {
-      auto body = json::parse(r.value("body", ""));
-      if (!body) continue;
-      Json props = body->value("properties", Json::object());
-      if (props.value("scope", "") == "lcu_ws") ws_reports.push_back(props);
-    }
-    if (ws_reports.empty()) std::this_thread::sleep_for(50ms);
-  }
   bool parse_report = false;
   for (const auto& p : ws_reports) {
     const std::string text = json::dump(p);

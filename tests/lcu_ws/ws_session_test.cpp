@@ -16,6 +16,7 @@
 
 #include "commands/lcu_ws/ws_session.hpp"
 #include "support/test_app.hpp"
+#include "support/wait.hpp"
 
 namespace qm::lcu_ws {
 namespace {
@@ -372,8 +373,7 @@ TEST(WsSupervisor, AnAbortedTaskSaysNothing) {
   rt::TaskHandle h = rt::spawn_abortable(task(lines, started), "test");
   started->get_future().wait();
   h.abort();
-  for (int i = 0; i < 200 && !h.finished(); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_TRUE(h.finished());
+  EXPECT_TRUE(test::wait_until([&] { return h.finished(); }));
   EXPECT_TRUE(lines->empty()) << (*lines)[0];
 }
 
@@ -397,7 +397,10 @@ TEST(WsSupervisor, AnAbortAtAnyMomentEndsTheTask) {
     std::this_thread::sleep_for(std::chrono::microseconds(i % 13));
     h.abort();
     const auto t0 = std::chrono::steady_clock::now();
-    while (!h.finished() && std::chrono::steady_clock::now() - t0 < 2s) std::this_thread::sleep_for(10us);
+    // Polled finely: a thousand aborts are each over in microseconds.
+    while (!h.finished() && std::chrono::steady_clock::now() - t0 < test::wait_limit) {
+      std::this_thread::sleep_for(10us);
+    }
     missed += !h.finished();
   }
   EXPECT_EQ(missed, 0);

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "json/json.hpp"
 #include "support/peersim.hpp"
 #include "support/process.hpp"
+#include "support/wait.hpp"
 
 namespace qm {
 namespace {
@@ -36,7 +36,7 @@ class Program {
     const int id = ++last_id_;
     Json request = {{"id", id}, {"cmd", cmd}, {"args", args}};
     child_->write_line(json::dump(request));
-    while (auto line = child_->read_line(20s)) {
+    while (auto line = child_->read_line(test::wait_limit)) {
       transcript_ += *line + "\n";
       if (line->empty() || (*line)[0] != '{') continue;
       auto answer = json::parse(*line);
@@ -50,8 +50,8 @@ class Program {
   std::string finish() {
     if (child_) {
       child_->close_stdin();
-      while (auto line = child_->read_line(20s)) transcript_ += *line + "\n";
-      EXPECT_EQ(child_->wait(40s).value_or(-1), 0);
+      while (auto line = child_->read_line(test::wait_limit)) transcript_ += *line + "\n";
+      EXPECT_EQ(child_->wait(test::wait_limit).value_or(-1), 0);
       transcript_ += child_->stderr_text();
       child_.reset();
     }
@@ -85,21 +85,30 @@ Json relay_requests(const test::Peersim& sim) {
   return out;
 }
 
-// The "$exception" events the analytics relay received, once `count` are in
-// and a little longer has shown that no more follow.
-Json reports(const test::Peersim& sim, std::size_t count) {
-  auto events = [&] {
-    Json out = Json::array();
+// The "$exception" events the analytics relay has received from `program`,
+// once a marker report made last has arrived: reports leave one by one in
+// the order they were made, so every earlier one has arrived too. The
+// marker (a champion the relay answers 599 for) is left out.
+Json settled_reports(test::Peersim& sim, Program& program) {
+  sim.script({{"peer", "stats_relay"}, {"path", "/champion/marker"}, {"status", 599}, {"times", 1}});
+  const std::string marker = "Quillmere API /champion/marker \u2192 599";
+  EXPECT_EQ(error_of(program.call("lolalytics_get_champion", {{"slug", "marker"}})).rfind(marker, 0), 0u);
+  Json events = Json::array();
+  const bool arrived = test::wait_until([&] {
+    events = Json::array();
     for (const auto& r : sim.requests("analytics")) {
       auto body = json::parse(r.value("body", std::string()));
-      if (body && body->value("event", std::string()) == "$exception") out.push_back(*body);
+      if (body && body->value("event", std::string()) == "$exception") events.push_back(*body);
     }
-    return out;
-  };
-  const auto deadline = std::chrono::steady_clock::now() + 15s;
-  while (events().size() < count && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
-  std::this_thread::sleep_for(500ms);
-  return events();
+    return !events.empty() &&
+           events.back()["properties"]["$exception_list"][0].value("value", std::string()).rfind(marker, 0) == 0;
+  });
+  if (!arrived) {
+    ADD_FAILURE() << "the marker report did not arrive";
+    return events;
+  }
+  events.erase(events.size() - 1);
+  return events;
 }
 
 class StatsCommands : public testing::Test {
@@ -350,7 +359,7 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
     EXPECT_EQ(relay_requests(*sim).size(), before + 1) << c.name;
   }
 
-  auto seen = reports(*sim, expected_reports.size());
+  auto seen = settled_reports(*sim, program);
   ASSERT_EQ(seen.size(), expected_reports.size());
   // The worker sends in queue order, which is the order of the calls.
   for (std::size_t i = 0; i < seen.size(); ++i) {

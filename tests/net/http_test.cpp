@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <boost/asio/co_spawn.hpp>
@@ -15,6 +17,7 @@
 
 #include "json/json.hpp"
 #include "support/tls_server.hpp"
+#include "support/wait.hpp"
 
 namespace qm::net {
 namespace {
@@ -340,36 +343,42 @@ TEST_F(HttpTest, RedirectsFollowTheClientsRule) {
   EXPECT_EQ(keyed_b, 2);
 }
 
+// A peer that stops answering never answers at all here, and every limit but
+// the case's own is longer than the test waits: only that limit can end the
+// request, so its ending at all is the limit at work.
 TEST_F(HttpTest, PeersThatStopAnsweringDoNotHoldARequest) {
   struct Case {
     const char* label;
     TestServer::Mode mode;
-    Reply reply;
     ClientOptions options;
   };
-  ClientOptions connect = pinned();
+  const auto beyond_the_wait = std::chrono::duration_cast<std::chrono::seconds>(4 * test::wait_limit);
+  ClientOptions base = pinned();
+  base.connect_timeout = beyond_the_wait;
+  base.stall_timeout = beyond_the_wait;
+  ClientOptions connect = base;
   connect.connect_timeout = 300ms;
-  ClientOptions stall = pinned();
+  ClientOptions stall = base;
   stall.stall_timeout = 1s;
-  ClientOptions total = pinned();
+  ClientOptions total = base;
   total.total_timeout = 300ms;
+  const Case cases[] = {
+      {"no TLS handshake, connect time-out", TestServer::Mode::never_handshake, connect},
+      {"no answer, stall time-out", TestServer::Mode::answer, stall},
+      {"no answer, total time-out", TestServer::Mode::answer, total},
+  };
   Reply hang;
   hang.fault = Reply::Fault::hang;
-  Reply slow{200, {}, "late"};
-  slow.delay = 5s;
-  const Case cases[] = {
-      {"no TLS handshake, connect time-out", TestServer::Mode::never_handshake, {}, connect},
-      {"no answer, stall time-out", TestServer::Mode::answer, hang, stall},
-      {"slow answer, total time-out", TestServer::Mode::answer, slow, total},
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    TestServer server(*ip_leaf, [&](const Received&) { return c.reply; }, c.mode);
-    auto started = std::chrono::steady_clock::now();
-    auto r = send_async(HttpClient(c.options), {"GET", server.url("/"), {}, {}});
-    auto took = std::chrono::steady_clock::now() - started;
+    std::future<Result<Response>> sent;
+    TestServer server(*ip_leaf, [&](const Received&) { return hang; }, c.mode);
+    sent = std::async(std::launch::async,
+                      [&] { return send_async(HttpClient(c.options), {"GET", server.url("/"), {}, {}}); });
+    ASSERT_EQ(sent.wait_for(test::wait_limit), std::future_status::ready) << "the request is still held";
+    auto r = sent.get();
     ASSERT_FALSE(r.ok());
-    EXPECT_LT(took, 4s);
+    EXPECT_EQ(r.error(), curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
     expect_no_address(r.error(), server);
   }
 }
@@ -420,26 +429,34 @@ TEST_F(HttpTest, ManyConcurrentSendsFromAPoolAllComplete) {
   EXPECT_EQ(right.load(), n);
 }
 
+// A request given up by its caller (here for a timer) ends at once: the
+// peer never answers and the client's own limits are longer than the test
+// waits, so nothing else could end it.
 TEST_F(HttpTest, AnAbandonedRequestEndsAtOnce) {
   using namespace asio::experimental::awaitable_operators;
   Reply hang;
   hang.fault = Reply::Fault::hang;
-  TestServer server(*ip_leaf, [&](const Received&) { return hang; });
-  HttpClient client(pinned());
-  asio::io_context io;
+  const auto beyond_the_wait = std::chrono::duration_cast<std::chrono::seconds>(4 * test::wait_limit);
+  ClientOptions options = pinned();
+  options.stall_timeout = beyond_the_wait;
+  HttpClient client(options);
   bool timer_won = false;
-  auto started = std::chrono::steady_clock::now();
-  asio::co_spawn(
-      io,
-      [&]() -> asio::awaitable<void> {
-        asio::steady_timer timer(io, 200ms);
-        auto which = co_await (client.send({"GET", server.url("/"), {}, {}}) || timer.async_wait(asio::use_awaitable));
-        timer_won = which.index() == 1;
-      },
-      asio::detached);
-  io.run();
+  std::future<void> ran;
+  TestServer server(*ip_leaf, [&](const Received&) { return hang; });
+  ran = std::async(std::launch::async, [&] {
+    asio::io_context io;
+    asio::co_spawn(
+        io,
+        [&]() -> asio::awaitable<void> {
+          asio::steady_timer timer(io, 200ms);
+          auto which = co_await (client.send({"GET", server.url("/"), {}, {}}) || timer.async_wait(asio::use_awaitable));
+          timer_won = which.index() == 1;
+        },
+        asio::detached);
+    io.run();
+  });
+  ASSERT_EQ(ran.wait_for(test::wait_limit), std::future_status::ready) << "the abandoned request held on";
   EXPECT_TRUE(timer_won);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
   // The client still works afterwards.
   TestServer ok_server(*ip_leaf, [](const Received&) { return Reply{200, {}, "fine"}; });
   auto r = send_async(client, {"GET", ok_server.url("/"), {}, {}});

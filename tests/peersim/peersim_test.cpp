@@ -3,14 +3,17 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "json/json.hpp"
 #include "support/peersim.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -21,8 +24,10 @@ struct Call {
   std::string path = "/i/v0/e/";
   std::string body = R"({"event":"app_started"})";
   bool chunked = false;
-  long timeout_ms = 5'000;
   const std::string* ca = nullptr;  // the simulator's CA unless set
+  // Set to give up on a request that is never answered (curl then ends with
+  // CURLE_ABORTED_BY_CALLBACK); a request left alone has the wait limit.
+  const std::atomic<bool>* give_up = nullptr;
 };
 
 struct Reply {
@@ -31,7 +36,6 @@ struct Reply {
   std::string body;
   std::string headers;  // raw head, lower-cased
   long new_connections = 0;
-  std::chrono::milliseconds took{0};
 };
 
 std::size_t append(char* data, std::size_t size, std::size_t count, void* out) {
@@ -43,6 +47,10 @@ struct Upload {
   const std::string* body;
   std::size_t at = 0;
 };
+
+int progress(void* give_up, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(give_up)->load() ? 1 : 0;
+}
 
 std::size_t feed(char* out, std::size_t size, std::size_t count, void* state) {
   auto* up = static_cast<Upload*>(state);
@@ -65,7 +73,14 @@ Reply post(CURL* easy, const Peersim& sim, const Call& call) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
   curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, call.timeout_ms);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::chrono::milliseconds(qm::test::wait_limit).count()));
+  if (call.give_up) {
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, call.give_up);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
+  }
   curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");  // decode gzip answers
   // A server that never sends "100 Continue" would stall past the time-out.
   curl_easy_setopt(easy, CURLOPT_EXPECT_100_TIMEOUT_MS, 60'000L);
@@ -84,9 +99,7 @@ Reply post(CURL* easy, const Peersim& sim, const Call& call) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r.body);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, append);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r.headers);
-  auto start = std::chrono::steady_clock::now();
   r.code = curl_easy_perform(easy);
-  r.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
   curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &r.new_connections);
   curl_slist_free_all(headers);
@@ -202,7 +215,6 @@ TEST_F(PeersimTest, FaultsReachTheClientAsTheyWould) {
     CURLcode code;
   };
   const Case cases[] = {
-      {"hang", CURLE_OPERATION_TIMEDOUT},
       {"drop", CURLE_GOT_NOTHING},
       {"close_mid_body", CURLE_PARTIAL_FILE},
       {"malformed_json", CURLE_OK},
@@ -211,7 +223,7 @@ TEST_F(PeersimTest, FaultsReachTheClientAsTheyWould) {
     SCOPED_TRACE(c.fault);
     sim.clear();
     sim.script({{"peer", "analytics"}, {"fault", c.fault}, {"times", 1}});
-    Reply r = post_once(sim, {.timeout_ms = 400});
+    Reply r = post_once(sim);
     EXPECT_EQ(r.code, c.code) << curl_easy_strerror(r.code);
     if (c.code == CURLE_OK) {
       EXPECT_EQ(r.status, 200);
@@ -220,12 +232,87 @@ TEST_F(PeersimTest, FaultsReachTheClientAsTheyWould) {
     EXPECT_EQ(sim.requests("analytics").size(), 1u) << "a faulted request is still logged";
     EXPECT_EQ(post_once(sim).body, R"({"status":1})") << "the rule outlived its times";
   }
+}
 
-  // A delay alone keeps the peer's own answer.
-  sim.script({{"peer", "analytics"}, {"delay_ms", 300}});
-  Reply slow = post_once(sim);
-  EXPECT_EQ(slow.body, R"({"status":1})");
-  EXPECT_GE(slow.took.count(), 300);
+// A hung request is logged and never answered, while the peer goes on
+// answering others; its client is the one that gives up.
+TEST_F(PeersimTest, AHungRequestIsNeverAnswered) {
+  sim.script({{"peer", "analytics"}, {"fault", "hang"}, {"times", 1}});
+  std::atomic<bool> give_up{false};
+  Call hung;
+  hung.give_up = &give_up;
+  auto pending = std::async(std::launch::async, [&] { return post_once(sim, hung); });
+  ASSERT_TRUE(sim.wait_for_requests("analytics"));
+  // Later requests are answered: the hung one had its chance meanwhile.
+  EXPECT_EQ(post_once(sim).body, R"({"status":1})");
+  EXPECT_NE(pending.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the hung request was answered";
+  give_up = true;
+  Reply r = pending.get();
+  EXPECT_EQ(r.code, CURLE_ABORTED_BY_CALLBACK) << curl_easy_strerror(r.code);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(sim.requests("analytics").size(), 2u);
+}
+
+// A held request waits, logged and unanswered, until its rule is released;
+// then the rule's answer (here the peer's own) goes out. A rule opened for
+// good holds no more.
+TEST_F(PeersimTest, AHeldRequestIsAnsweredOnceReleased) {
+  auto held = sim.hold({{"peer", "analytics"}, {"path", "/i/v0/e/"}});
+  auto first = std::async(std::launch::async, [&] { return post_once(sim); });
+  auto second = std::async(std::launch::async, [&] { return post_once(sim); });
+  ASSERT_TRUE(sim.wait_for_requests("analytics", "/i/v0/e/", 2));
+  // Another route is answered: the held ones had their chance meanwhile.
+  EXPECT_EQ(post_once(sim, {.path = "/elsewhere"}).status, 404);
+  EXPECT_NE(first.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  EXPECT_NE(second.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  Json rules = sim.requests("analytics");
+  EXPECT_EQ(rules[0]["rule"], held.id());
+
+  EXPECT_EQ(held.release(), 2);
+  for (auto* f : {&first, &second}) {
+    Reply r = f->get();
+    EXPECT_EQ(r.code, CURLE_OK) << curl_easy_strerror(r.code);
+    EXPECT_EQ(r.body, R"({"status":1})");
+  }
+  EXPECT_EQ(held.release(), 0) << "nothing held";
+
+  // Held again after a plain release; not after one that opens the rule.
+  auto third = std::async(std::launch::async, [&] { return post_once(sim); });
+  ASSERT_TRUE(sim.wait_for_requests("analytics", "/i/v0/e/", 3));
+  EXPECT_EQ(held.release(true), 1);
+  EXPECT_EQ(third.get().body, R"({"status":1})");
+  EXPECT_EQ(post_once(sim).body, R"({"status":1})");
+  EXPECT_THROW(held.release(), std::runtime_error) << "an opened rule is no holding rule";
+
+  // A clear answers what a rule still holds.
+  auto last = sim.hold({{"peer", "analytics"}, {"path", "/i/v0/e/"}, {"times", 1}});
+  auto fourth = std::async(std::launch::async, [&] { return post_once(sim); });
+  ASSERT_TRUE(sim.wait_for_requests("analytics", "/i/v0/e/", 5));
+  sim.clear();
+  EXPECT_EQ(fourth.get().body, R"({"status":1})");
+}
+
+// A delay keeps the answer back: while a long one runs, a later request is
+// answered and the delayed one is not. A short one ends with the peer's own
+// answer (a delay alone names no other).
+TEST_F(PeersimTest, ADelayKeepsThePeersOwnAnswerBack) {
+  sim.script({{"peer", "analytics"}, {"path", "/i/v0/e/?slow=1"}, {"delay_ms", 3'600'000}, {"times", 1}});
+  std::atomic<bool> give_up{false};
+  Call slow;
+  slow.path = "/i/v0/e/?slow=1";
+  slow.give_up = &give_up;
+  auto pending = std::async(std::launch::async, [&] { return post_once(sim, slow); });
+  ASSERT_TRUE(sim.wait_for_requests("analytics", "/i/v0/e/?slow=1"));
+  EXPECT_EQ(post_once(sim).body, R"({"status":1})");
+  EXPECT_NE(pending.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the delayed request was answered";
+  give_up = true;
+  EXPECT_EQ(pending.get().code, CURLE_ABORTED_BY_CALLBACK);
+
+  const int short_delay = sim.script({{"peer", "analytics"}, {"delay_ms", 300}, {"times", 1}});
+  Reply r = post_once(sim);
+  EXPECT_EQ(r.code, CURLE_OK) << curl_easy_strerror(r.code);
+  EXPECT_EQ(r.body, R"({"status":1})");
+  EXPECT_EQ(sim.requests("analytics").back()["rule"], short_delay);
 }
 
 TEST(PeersimLifetime, EndsWhenItsInputClosesAndLeavesNoCertificates) {
@@ -236,10 +323,14 @@ TEST(PeersimLifetime, EndsWhenItsInputClosesAndLeavesNoCertificates) {
   std::error_code ec;
   EXPECT_FALSE(std::filesystem::exists(ca.parent_path().parent_path(), ec));
 
-  // A simulator that cannot start is a failure at once, not a 20 s wait.
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_THROW(Peersim({"--peer", "nobody"}), std::runtime_error);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  // A simulator that cannot start is a failure as soon as it ends, not at
+  // the end of the wait for its ready line.
+  try {
+    Peersim broken({"--peer", "nobody"});
+    ADD_FAILURE() << "a simulator with an unknown peer started";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("it ended before it was ready"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

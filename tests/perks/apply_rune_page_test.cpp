@@ -2,15 +2,17 @@
 // page store: each outcome with the requests and bodies the client received,
 // pages changed behind the program's back, failures at each step, page ids
 // beyond 32 bits, the order of concurrent applies and a client that hangs.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
-#include <thread>
 
 #include "commands/perks/perks.hpp"
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
 #include "support/test_app.hpp"
+#include "support/wait.hpp"
 
 namespace qm {
 namespace {
@@ -309,13 +311,12 @@ TEST_F(ApplyRunePage, RefusedBeforeAnyRequest) {
   EXPECT_TRUE(sent().empty());
 }
 
-// Starts applies one after the other, `gap` apart, and waits for all.
-std::vector<std::string> concurrently(App& app, const std::vector<Json>& all, std::chrono::milliseconds gap) {
+// Starts the applies at once and waits for all of them.
+std::vector<std::string> concurrently(App& app, const std::vector<Json>& all) {
   std::vector<std::future<Answer>> pending;
   for (const auto& a : all) {
     pending.push_back(std::async(std::launch::async,
                                  [&app, a] { return test::call_command(app, "lcu_apply_rune_page", {{"args", a}}); }));
-    std::this_thread::sleep_for(gap);
   }
   std::vector<std::string> out;
   for (auto& p : pending) {
@@ -325,16 +326,37 @@ std::vector<std::string> concurrently(App& app, const std::vector<Json>& all, st
   return out;
 }
 
+// How many page lists the client has been asked for.
+std::size_t lists_asked() {
+  std::size_t n = 0;
+  for (const auto& r : world->peer.requests("GET")) n += r["path"] == "/lol-perks/v1/pages";
+  return n;
+}
+
 TEST_F(ApplyRunePage, ConcurrentAppliesRunOneAfterTheOtherInOrder) {
-  // The first holds the lock while its page list is slow; the others queue.
-  world->peer.sim().script({{"peer", "lcu"}, {"method", "GET"}, {"path", "/lol-perks/v1/pages"}, {"delay_ms", 400},
-                            {"times", 1}});
   auto third = electrocute;
   third[8] = 5003;
-  auto statuses = concurrently(app,
-                               {args("QUILLMERE — 1", 8100, 8300, electrocute), args("QUILLMERE — 2", 8100, 8300, dark_harvest),
-                                args("QUILLMERE — 3", 8100, 8300, third), args("QUILLMERE — 4", 8100, 8300, third)},
-                               60ms);
+  const std::vector<Json> all = {args("QUILLMERE — 1", 8100, 8300, electrocute),
+                                 args("QUILLMERE — 2", 8100, 8300, dark_harvest),
+                                 args("QUILLMERE — 3", 8100, 8300, third), args("QUILLMERE — 4", 8100, 8300, third)};
+  // Each apply holds the lock while the client holds its page list; the next
+  // one is started meanwhile and waits, and gets the lock (its own list
+  // asked for) only once the one before has let go of it.
+  std::vector<std::future<Answer>> pending;
+  auto held = world->peer.sim().hold({{"peer", "lcu"}, {"method", "GET"}, {"path", "/lol-perks/v1/pages"}});
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    pending.push_back(std::async(std::launch::async, [this, a = all[i]] { return apply(a); }));
+    if (i > 0) {
+      EXPECT_EQ(held.release(), 1) << "one apply at a time at the client";
+    }
+    ASSERT_TRUE(test::wait_until([&] { return lists_asked() == i + 1; })) << "apply " << i + 1 << " never listed";
+  }
+  held.release(true);
+  std::vector<std::string> statuses;
+  for (auto& p : pending) {
+    Answer r = p.get();
+    statuses.push_back(r.ok ? r.value["status"].get<std::string>() : "error: " + r.error);
+  }
   EXPECT_EQ(statuses, (std::vector<std::string>{"created", "edited", "edited", "skipped"}));
   // Each apply's requests come after the previous one's selection.
   std::vector<std::string> writes;
@@ -351,26 +373,27 @@ TEST_F(ApplyRunePage, ConcurrentAppliesRunOneAfterTheOtherInOrder) {
   // Two at the same moment with the same runes: whichever comes first creates
   // the page, the other finds it and only selects it.
   world->peer.set_state({{"perkPages", preset_pages()}});
-  auto same = concurrently(app, {args("QUILLMERE — 5", 8000, 8400, third), args("QUILLMERE — 6", 8000, 8400, third)}, 0ms);
+  auto same = concurrently(app, {args("QUILLMERE — 5", 8000, 8400, third), args("QUILLMERE — 6", 8000, 8400, third)});
   std::sort(same.begin(), same.end());
   EXPECT_EQ(same, (std::vector<std::string>{"created", "skipped"}));
   EXPECT_EQ(world->peer.state()["perkPages"].size(), preset_pages().size() + 1);
 }
 
+// The link gives up on a client that never answers (ten seconds, see the
+// link's own tests); the apply that waited for the lock meanwhile then runs.
 TEST_F(ApplyRunePage, AHungRequestFreesTheLockAfterItsTimeOut) {
   world->peer.sim().script({{"peer", "lcu"}, {"method", "GET"}, {"path", "/lol-perks/v1/pages"}, {"fault", "hang"},
                             {"times", 1}});
-  const auto started = std::chrono::steady_clock::now();
-  auto statuses = concurrently(app,
-                               {args("QUILLMERE — Ahri", 8100, 8300, electrocute),
-                                args("QUILLMERE — Ahri", 8100, 8300, electrocute)},
-                               200ms);
-  const auto took = std::chrono::steady_clock::now() - started;
-  ASSERT_EQ(statuses.size(), 2u);
-  EXPECT_TRUE(statuses[0].starts_with("error: ")) << statuses[0];
-  EXPECT_EQ(statuses[1], "created");
-  EXPECT_GE(took, 9s);
-  EXPECT_LT(took, 15s);
+  const Json page = args("QUILLMERE — Ahri", 8100, 8300, electrocute);
+  auto first = std::async(std::launch::async, [this, &page] { return apply(page); });
+  ASSERT_TRUE(test::wait_until([] { return lists_asked() == 1; }));
+  auto second = std::async(std::launch::async, [this, &page] { return apply(page); });
+  Answer hung = first.get();
+  EXPECT_FALSE(hung.ok);
+  EXPECT_EQ(hung.error, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  Answer next = second.get();
+  ASSERT_TRUE(next.ok) << next.error;
+  EXPECT_EQ(next.value["status"], "created");
 }
 
 }  // namespace

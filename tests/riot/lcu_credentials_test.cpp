@@ -6,18 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <thread>
 
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
 #include "support/test_app.hpp"
+#include "support/wait.hpp"
 #include "telemetry/reports.hpp"
 #include "telemetry/telemetry.hpp"
 
 namespace qm {
 namespace {
-
-using namespace std::chrono_literals;
 
 struct World {
   test::CliRoot root;
@@ -52,25 +50,23 @@ std::vector<std::string> settled_reports() {
   static int n = 0;
   const std::string marker = "marker-" + std::to_string(++n);
   report_error("marker", marker);
-  auto until = std::chrono::steady_clock::now() + 10s;
-  for (;;) {
-    std::vector<std::string> out;
+  std::vector<std::string> out;
+  const bool arrived = test::wait_until([&] {
+    out.clear();
     for (auto& r : world->first.sim().requests("analytics")) {
       auto body = json::parse(r.value("body", ""));
       if (!body) continue;
       Json props = body->value("properties", Json::object());
       out.push_back(props.value("scope", "") + ": " + props["$exception_list"][0].value("value", ""));
     }
-    if (!out.empty() && out.back() == "marker: " + marker) {
-      out.pop_back();
-      return out;
-    }
-    if (std::chrono::steady_clock::now() > until) {
-      ADD_FAILURE() << "the marker report did not arrive";
-      return out;
-    }
-    std::this_thread::sleep_for(20ms);
+    return !out.empty() && out.back() == "marker: " + marker;
+  });
+  if (!arrived) {
+    ADD_FAILURE() << "the marker report did not arrive";
+    return out;
   }
+  out.pop_back();
+  return out;
 }
 
 const std::string alias_lookup = "/lol-summoner/v1/alias/lookup?gameName=Blue%20Heron&tagLine=EUW";
@@ -94,15 +90,17 @@ TEST(LcuLookupCredentials, ReadAfreshBeforeTheSecondRequest) {
     world->first.sim().clear();
     world->second.sim().clear();
     state->update(world->first.credentials());
-    world->first.sim().script({{"peer", "lcu"}, {"path_prefix", "/lol-summoner/v1/alias/"}, {"delay_ms", 600}});
-    auto answer = std::async(std::launch::async, [&] {
+    // The alias lookup is held at the client until the credentials have
+    // changed; it is logged as it arrives.
+    std::future<Answer> answer;
+    auto held = world->first.sim().hold({{"peer", "lcu"}, {"path_prefix", "/lol-summoner/v1/alias/"}});
+    answer = std::async(std::launch::async, [&] {
       return test::call_command(app, "lcu_get_summoner_by_riot_id", {{"gameName", "Blue Heron"}, {"tagLine", "EUW"}});
     });
-    // The lookup is logged as it arrives, before its delayed answer.
-    auto until = std::chrono::steady_clock::now() + 5s;
-    while (paths(world->first).empty() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(world->first.sim().wait_for_requests("lcu", "/lol-summoner/v1/alias/"));
     ASSERT_EQ(paths(world->first), std::vector<std::string>{alias_lookup});
     state->update(c.replaced ? std::optional<LcuCredentials>(world->second.credentials()) : std::nullopt);
+    EXPECT_EQ(held.release(), 1);
 
     Answer a = answer.get();
     if (c.replaced) {

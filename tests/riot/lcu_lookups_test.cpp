@@ -57,13 +57,13 @@ std::vector<std::string> summoner_targets() {
 }
 
 void wait_connected(Session& s) {
-  auto until = std::chrono::steady_clock::now() + 15s;
-  while (std::chrono::steady_clock::now() < until) {
-    Reply r = s.call("lcu_is_connected", Json::object());
-    if (r.ok && r.value == true) return;
-    std::this_thread::sleep_for(100ms);
-  }
-  FAIL() << "the program did not find the simulated client";
+  ASSERT_TRUE(test::wait_until(
+      [&] {
+        Reply r = s.call("lcu_is_connected", Json::object());
+        return r.ok && r.value == true;
+      },
+      test::wait_limit, 100ms))
+      << "the program did not find the simulated client";
 }
 
 const std::string arrow = " \xE2\x86\x92 ";

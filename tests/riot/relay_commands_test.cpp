@@ -410,8 +410,11 @@ TEST(RelayCommands, RealSamplesThroughTheRelay) {
 
 TEST(RelayCommands, WithoutTheRelaySettingsNothingIsSent) {
   sim->clear();
+  std::vector<riot_test::Report> reports;
   {
-    Session s(riot_test::peer_settings(*sim, false));
+    Json settings = riot_test::peer_settings(*sim, false);
+    settings["ddragon_base_url"] = riot_test::version_marker_host(*sim);
+    Session s(settings);
     const std::pair<const char*, Json> calls[] = {
         {"api_get_riot_account_by_riot_id", {{"gameName", "Blue Heron"}, {"tagLine", "EUW"}}},
         {"api_get_summoner_by_riot_id", {{"region", "EUW1"}, {"gameName", "Blue Heron"}, {"tagLine", "EUW"}}},
@@ -426,11 +429,11 @@ TEST(RelayCommands, WithoutTheRelaySettingsNothingIsSent) {
       ASSERT_FALSE(r.ok) << cmd;
       EXPECT_EQ(r.error, player_service_not_configured) << cmd;
     }
-    // No marker can pass the relay here; give a report the time to arrive.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // No marker can pass the relay here: the game version's does not.
+    reports = riot_test::settled_reports(*sim, s, riot_test::version_marker());
   }
   EXPECT_TRUE(riot_test::relay_targets(*sim).empty());
-  EXPECT_TRUE(riot_test::reports(*sim).empty());
+  EXPECT_TRUE(reports.empty());
 }
 
 // Riot IDs, puuids and the key, spelled so that each is found wherever it

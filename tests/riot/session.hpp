@@ -7,13 +7,13 @@
 #include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "json/json.hpp"
 #include "support/peersim.hpp"
 #include "support/process.hpp"
+#include "support/wait.hpp"
 
 namespace qm::riot_test {
 
@@ -46,7 +46,7 @@ class Session {
 
   ~Session() {
     child_->close_stdin();
-    child_->wait(std::chrono::seconds(40));
+    child_->wait(test::wait_limit);
   }
 
   Reply call(const std::string& cmd, const Json& args) {
@@ -56,7 +56,7 @@ class Session {
     request["cmd"] = cmd;
     request["args"] = args;
     child_->write_line(json::dump(request));
-    while (auto line = child_->read_line(std::chrono::seconds(60))) {
+    while (auto line = child_->read_line(test::wait_limit)) {
       out_ += *line + "\n";
       if (line->empty() || (*line)[0] != '{') continue;
       auto answer = json::parse(*line);
@@ -122,7 +122,7 @@ inline std::vector<Report> reports(const Peersim& sim) {
 
 // A failing call whose report is recognised: it closes a series of calls.
 struct Marker {
-  Json rule;  // answers the marker's request once
+  Json rule;  // answers the marker's request once (null: it fails without one)
   std::string cmd;
   Json args;
   std::string scope;
@@ -137,28 +137,35 @@ inline Marker relay_marker() {
                 "proxy error (599)"};
 }
 
+// A marker that passes no relay: the game version, asked of a host that has
+// none. The program's settings point `ddragon_base_url` at the analytics
+// peer (version_marker_host), which has no such route.
+inline std::string version_marker_host(const Peersim& sim) { return sim.url("analytics"); }
+inline Marker version_marker() {
+  return Marker{nullptr, "dd_get_version", Json::object(), "dd_get_version", ""};
+}
+
 // The reports of the calls made so far. Reports leave one by one in the order
 // they were made, so once a marker report made last has arrived every
 // earlier one has too; the marker is left out of the answer.
 inline std::vector<Report> settled_reports(Peersim& sim, Session& s, const Marker& marker = relay_marker()) {
-  Json rule = marker.rule;
-  rule["times"] = 1;
-  sim.script(rule);
+  if (!marker.rule.is_null()) {
+    Json rule = marker.rule;
+    rule["times"] = 1;
+    sim.script(rule);
+  }
   s.call(marker.cmd, marker.args);
   auto is_marker = [&](const Report& r) { return r.scope == marker.scope && r.message.rfind(marker.prefix, 0) == 0; };
-  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  for (;;) {
-    auto got = reports(sim);
-    if (!got.empty() && is_marker(got.back())) {
-      got.pop_back();
-      return got;
-    }
-    if (std::chrono::steady_clock::now() > until) {
-      ADD_FAILURE() << "the marker report did not arrive";
-      return got;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::vector<Report> got;
+  if (!test::wait_until([&] {
+        got = reports(sim);
+        return !got.empty() && is_marker(got.back());
+      })) {
+    ADD_FAILURE() << "the marker report did not arrive";
+    return got;
   }
+  got.pop_back();
+  return got;
 }
 
 // The request targets the relay received, oldest first.

@@ -1,5 +1,7 @@
 #include "support/peersim.hpp"
 
+#include "support/wait.hpp"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,16 +23,18 @@ namespace qm::test {
 namespace {
 
 // The simulator makes a CA and a certificate with openssl before it is
-// ready; on a loaded machine that can take a few seconds.
-constexpr std::chrono::seconds ready_limit{20};
-// Control calls are local and quick; these only stop a wedged simulator
-// from holding a test forever.
-constexpr long control_connect_timeout_ms = 5'000;
-constexpr long control_timeout_ms = 10'000;
+// ready; on a loaded machine that can take a few seconds. Like every wait
+// of the tests, the limit is the one that only a real fault reaches.
+constexpr std::chrono::milliseconds ready_limit = wait_limit;
+// Control calls are local and quick; the limits only stop a wedged simulator
+// from holding a test forever. A call may itself wait for the program (the
+// event stream's ws_wait, up to the wait limit), so the whole call gets more.
+constexpr long control_connect_timeout_ms = std::chrono::milliseconds(wait_limit).count();
+constexpr long control_timeout_ms = std::chrono::milliseconds(wait_limit + std::chrono::seconds(30)).count();
 // After its input closes the simulator ends at once; these are the margins
 // before it is terminated, then killed.
-constexpr std::chrono::milliseconds exit_on_eof_limit{5'000};
-constexpr std::chrono::milliseconds exit_on_term_limit{3'000};
+constexpr std::chrono::milliseconds exit_on_eof_limit = wait_limit;
+constexpr std::chrono::milliseconds exit_on_term_limit{10'000};
 
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error("peersim: " + what); }
 
@@ -83,12 +87,15 @@ Peersim::Peersim(std::vector<std::string> args) {
 
 Peersim::~Peersim() { stop(); }
 
-void Peersim::read_ready_line(std::chrono::seconds limit) {
+void Peersim::read_ready_line(std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   std::string line;
   while (line.find('\n') == std::string::npos) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) fail("no ready line within " + std::to_string(limit.count()) + " s");
+    if (left.count() <= 0) {
+      fail("no ready line within " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+           " s");
+    }
     pollfd p{stdout_fd_, POLLIN, 0};
     int n = poll(&p, 1, static_cast<int>(left.count()));
     if (n < 0 && errno == EINTR) continue;
@@ -127,6 +134,24 @@ std::string Peersim::url(std::string_view peer) const { return "https://127.0.0.
 
 int Peersim::script(const Json& rule) { return control("POST", "/script", json::dump(rule)).at("id").get<int>(); }
 
+int Peersim::release(int id, bool open) const {
+  return control("POST", "/script/release", json::dump(Json{{"id", id}, {"open", open}})).at("released").get<int>();
+}
+
+Peersim::Hold Peersim::hold(Json rule) const {
+  rule["hold"] = true;
+  return Hold(*this, control("POST", "/script", json::dump(rule)).at("id").get<int>());
+}
+
+Peersim::Hold::~Hold() {
+  if (!sim_) return;
+  try {
+    sim_->release(id_, true);
+  } catch (const std::exception&) {
+    // Gone with a clear() already, or the simulator has ended.
+  }
+}
+
 void Peersim::clear() {
   control("DELETE", "/script");
   control("DELETE", "/requests");
@@ -135,6 +160,14 @@ void Peersim::clear() {
 Json Peersim::requests(std::string_view peer) const {
   // Peer names are plain words; nothing here needs encoding.
   return control("GET", peer.empty() ? "/requests" : "/requests?peer=" + std::string(peer));
+}
+
+bool Peersim::wait_for_requests(std::string_view peer, std::string_view prefix, std::size_t n) const {
+  return wait_until([&] {
+    std::size_t seen = 0;
+    for (const auto& r : requests(peer)) seen += r.value("path", std::string()).starts_with(prefix);
+    return seen >= n;
+  });
 }
 
 Json Peersim::call_peer(std::string_view peer, const Json& body) const {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wait.hpp"
+
 namespace qm::test {
 
 class Child {
@@ -27,12 +29,12 @@ class Child {
 
   // One line of standard output (without the line feed), or nothing when the
   // time runs out or the stream ends.
-  std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout = wait_limit);
   // Everything on standard error so far (after exit: all of it).
   std::string stderr_text();
 
   // Waits for the exit; the exit code, 128+signal, or nothing on time-out.
-  std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  std::optional<int> wait(std::chrono::milliseconds timeout = wait_limit);
   void kill(int sig);
   pid_t pid() const { return pid_; }
 

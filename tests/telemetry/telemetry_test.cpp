@@ -7,12 +7,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <regex>
-#include <thread>
 
 #include "commands/lcu/lcu.hpp"
 #include "settings/settings.hpp"
 #include "support/peersim.hpp"
+#include "support/wait.hpp"
 #include "telemetry/reports.hpp"
 
 namespace qm {
@@ -52,13 +53,10 @@ std::vector<Json> received(const std::string& tag) {
   return out;
 }
 
-std::vector<Json> wait_for(const std::string& tag, std::size_t n, std::chrono::milliseconds limit = 5s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    auto got = received(tag);
-    if (got.size() >= n || std::chrono::steady_clock::now() > until) return got;
-    std::this_thread::sleep_for(20ms);
-  }
+std::vector<Json> wait_for(const std::string& tag, std::size_t n) {
+  std::vector<Json> got;
+  test::wait_until([&] { return (got = received(tag)).size() >= n; });
+  return got;
 }
 
 void allow(bool enabled, std::string id) {
@@ -183,36 +181,65 @@ TEST(Reports, BacktracesNameModulesWithoutTheirFolders) {
   EXPECT_EQ(bt.find(exe.parent_path().string()), std::string::npos) << bt;
 }
 
-TEST(Reports, PanicReportWaitsAtMostASecondForASilentRelay) {
+// The panicking thread waits for its report's send, and only so long: with
+// the standard wait (one second) a relay that holds the request does not
+// hold the panic, and with a wait longer than any test, report_panic
+// returns once the relay has answered, not before.
+TEST(Reports, APanicReportWaitsForItsSendButNotForASilentRelay) {
   allow(true, "install-6");
-  relay->script({{"peer", "analytics"}, {"fault", "hang"}, {"times", 1}});
-  auto start = std::chrono::steady_clock::now();
-  report_panic("tag-hang", std::nullopt, "");
-  auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(took, 900ms);
-  EXPECT_LT(took, 5s);
+  {
+    std::future<void> panicking;
+    auto held = relay->hold({{"peer", "analytics"}, {"times", 1}});
+    panicking =
+        std::async(std::launch::async, [] { report_panic("tag-waits", std::nullopt, "", 2 * test::wait_limit); });
+    ASSERT_EQ(wait_for("tag-waits", 1).size(), 1u);
+    EXPECT_NE(panicking.wait_for(0s), std::future_status::ready) << "it did not wait for the send";
+    EXPECT_EQ(held.release(), 1);
+    EXPECT_EQ(panicking.wait_for(test::wait_limit), std::future_status::ready) << "the answer did not end the wait";
+  }
+  {
+    std::future<void> panicking;
+    auto held = relay->hold({{"peer", "analytics"}, {"times", 1}});
+    panicking = std::async(std::launch::async, [] { report_panic("tag-hang", std::nullopt, ""); });
+    EXPECT_EQ(panicking.wait_for(test::wait_limit), std::future_status::ready) << "a silent relay held the panic";
+    // Sent all the same, on its own thread.
+    ASSERT_EQ(wait_for("tag-hang", 1).size(), 1u);
+    EXPECT_EQ(held.release(), 1);
+  }
+  EXPECT_EQ(panic_report_wait, 1s);
 
-  // Off: no thread, no wait.
+  // Off: nothing is sent and nothing is waited for, whatever the wait.
   allow(false, "install-6");
-  start = std::chrono::steady_clock::now();
-  report_panic("tag-off", std::nullopt, "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  {
+    std::future<void> panicking;
+    auto held = relay->hold({{"peer", "analytics"}, {"times", 1}});
+    panicking =
+        std::async(std::launch::async, [] { report_panic("tag-off", std::nullopt, "", 2 * test::wait_limit); });
+    EXPECT_EQ(panicking.wait_for(test::wait_limit), std::future_status::ready);
+  }
+  allow(true, "install-6");
+  report_error("marker", "tag-after-the-off-case");
+  ASSERT_EQ(wait_for("tag-after-the-off-case", 1).size(), 1u);
+  EXPECT_TRUE(received("tag-off").empty());
 }
 
 TEST(Analytics, FullQueueDropsWithoutBlockingAndQueuedEventsObeyConsent) {
   allow(true, "install-7");
-  // The worker sits on a slow request while the queue fills up.
-  relay->script({{"peer", "analytics"}, {"delay_ms", 1500}, {"times", 1}});
+  // The worker sits on a request the relay holds while the queue fills up.
+  std::future<void> flood;
+  auto held = relay->hold({{"peer", "analytics"}, {"times", 1}});
   report_error("flood", "tag-flood-first");
   ASSERT_EQ(wait_for("tag-flood-first", 1).size(), 1u);  // logged on arrival: the worker now waits
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 300; ++i) report_error("flood", "tag-flood");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);  // capture never waits on the network
+  // Capture never waits on the network: the flood is over while the relay
+  // still holds the worker's request.
+  flood = std::async(std::launch::async, [] {
+    for (int i = 0; i < 300; ++i) report_error("flood", "tag-flood");
+  });
+  ASSERT_EQ(flood.wait_for(test::wait_limit), std::future_status::ready) << "a full queue blocked its caller";
   // Everything still queued was captured with consent, which is now withdrawn.
   set_telemetry_enabled(false);
-  // The slow request ends 1.5 s after it arrived; then the worker goes
-  // through the queue at once. Time enough for both on a busy machine.
-  std::this_thread::sleep_for(4000ms);
+  EXPECT_EQ(held.release(), 1);
+  ASSERT_TRUE(test::wait_until([] { return telemetry_idle(); })) << "the worker did not go through the queue";
   allow(true, "install-7");
   report_error("marker", "tag-flood-done");
   ASSERT_EQ(wait_for("tag-flood-done", 1).size(), 1u);
@@ -222,11 +249,12 @@ TEST(Analytics, FullQueueDropsWithoutBlockingAndQueuedEventsObeyConsent) {
 
 TEST(Analytics, AFullQueueKeepsTheFirst128AndDropsTheRest) {
   allow(true, "install-8");
-  relay->script({{"peer", "analytics"}, {"delay_ms", 1500}, {"times", 1}});
+  auto held = relay->hold({{"peer", "analytics"}, {"times", 1}});
   report_error("bound", "tag-bq-first");
   ASSERT_EQ(wait_for("tag-bq-first", 1).size(), 1u);  // the worker now waits on it
   for (int i = 0; i < 200; ++i) report_error("bound", "tag-bq-item-" + std::to_string(i) + ".");
-  ASSERT_EQ(wait_for("tag-bq-item-", 128, 60s).size(), 128u);
+  EXPECT_EQ(held.release(), 1);
+  ASSERT_EQ(wait_for("tag-bq-item-", 128).size(), 128u);
   // Queued after the drain, so everything queued before it has arrived first.
   report_error("marker", "tag-bq-done");
   ASSERT_EQ(wait_for("tag-bq-done", 1).size(), 1u);

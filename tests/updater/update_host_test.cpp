@@ -11,6 +11,7 @@
 
 #include "shell/updater/updater.hpp"
 #include "support/peersim.hpp"
+#include "support/wait.hpp"
 #include "updater/minisign_tool.hpp"
 
 namespace qm::updater {
@@ -49,11 +50,21 @@ class UpdateHost : public ::testing::Test {
     c.running_version = "0.3.0";
     c.program = program_;
     if (trust_test_ca) c.extra_ca_pem = sim_->ca_pem();
-    // The decided limits, shortened so that a hang costs seconds.
-    c.manifest.total = 3s;
-    c.package.stall = 2s;
-    c.package.total = 60s;
+    // The decided limits, but for the package's size and its whole time.
+    c.package.total = test::wait_limit;
     c.package.max_bytes = 1 << 20;
+    return c;
+  }
+  // A host that stops answering on purpose is given up on by one limit,
+  // shortened here so that the silence costs seconds. Only the silence ends
+  // there, so how soon the limit comes does not change a verdict; every
+  // other limit stays generous.
+  static Config silent_manifest(Config c) {
+    c.manifest.total = 3s;
+    return c;
+  }
+  static Config stalling_package(Config c) {
+    c.package.stall = 2s;
     return c;
   }
 
@@ -143,12 +154,13 @@ TEST_F(UpdateHost, CheckFailures) {
     std::function<void(UpdateHost&)> arrange;
     const char* error;
     bool trust = true;
+    bool silent = false;  // the manifest never comes
   };
   const int port = sim_->port("update_host");
   const Row rows[] = {
       {"hanging manifest",
        [](UpdateHost&) { sim_->script({{"peer", "update_host"}, {"path", "/latest.json"}, {"fault", "hang"}}); },
-       "update check failed: the server did not answer in time"},
+       "update check failed: the server did not answer in time", true, true},
       {"redirect to http",
        [port](UpdateHost&) {
          sim_->script({{"peer", "update_host"}, {"path", "/latest.json"}, {"status", 302},
@@ -188,7 +200,7 @@ TEST_F(UpdateHost, CheckFailures) {
     sim_->clear();
     sim_->call_peer("update_host", {{"action", "clear"}});
     row.arrange(*this);
-    Service s(config(row.trust));
+    Service s(row.silent ? silent_manifest(config(row.trust)) : config(row.trust));
     auto r = s.check();
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().rfind(row.error, 0), 0u) << r.error();
@@ -201,11 +213,12 @@ TEST_F(UpdateHost, DownloadFailures) {
     const char* name;
     std::function<void(UpdateHost&)> arrange;
     const char* error;
+    bool stalls = false;  // the package stops coming half-way
   };
   const int port = sim_->port("update_host");
   const Row rows[] = {
       {"stall mid-body", [](UpdateHost& t) { t.publish("0.3.1", std::string(200 * 1024, 'p'), {{"stall_mid_body", true}}); },
-       "update download failed: the transfer stalled"},
+       "update download failed: the transfer stalled", true},
       {"oversize package", [](UpdateHost& t) { t.publish("0.3.1", "", {{"package_size", 2 << 20}}); },
        "update download failed: the answer is larger than 1 MiB"},
       {"oversize once decoded",
@@ -244,7 +257,7 @@ TEST_F(UpdateHost, DownloadFailures) {
     sim_->clear();
     sim_->call_peer("update_host", {{"action", "clear"}});
     row.arrange(*this);
-    Service s(config());
+    Service s(row.stalls ? stalling_package(config()) : config());
     auto found = s.check();
     ASSERT_TRUE(found) << found.error();
     ASSERT_TRUE(found->is_object());
@@ -256,19 +269,25 @@ TEST_F(UpdateHost, DownloadFailures) {
 }
 
 TEST_F(UpdateHost, OneDownloadAtATime) {
-  publish("0.3.1", std::string(200 * 1024, 'p'), {{"stall_mid_body", true}});
+  publish("0.3.1", std::string(200 * 1024, 'p'));
   Service s(config());
   auto found = s.check();
   ASSERT_TRUE(found && found->is_object());
   const auto rid = (*found)["rid"].get<std::int64_t>();
-  auto first = std::async(std::launch::async, [&] { return s.download(rid); });
+  std::future<Status> first;
+  // The host keeps the package back until the other asks have been answered
+  // (declared after the future: a failed assertion opens it first).
+  auto held = sim_->hold({{"peer", "update_host"}, {"path_prefix", "/releases/"}});
+  first = std::async(std::launch::async, [&] { return s.download(rid); });
   // Once the host has been asked for the package, the first is under way.
-  for (int i = 0; i < 500 && package_requests() == 0; ++i) std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(test::wait_until([&] { return package_requests() > 0; }));
   ASSERT_EQ(package_requests(), 1);
   EXPECT_EQ(s.download(rid).error(), busy_text);
   EXPECT_EQ(s.download_and_install(rid).error(), busy_text);
   EXPECT_EQ(s.install(rid).error(), busy_text);
-  EXPECT_FALSE(first.get());
+  EXPECT_EQ(held.release(true), 1);
+  auto done = first.get();
+  EXPECT_TRUE(done) << done.error();
   EXPECT_EQ(package_requests(), 1);
 }
 

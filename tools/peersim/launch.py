@@ -115,7 +115,8 @@ class Peers:
         req = urllib.request.Request("http://127.0.0.1:%d%s" % (self.control, path), data=data, method=method,
                                      headers={"Content-Type": "application/json"})
         try:
-            with urllib.request.urlopen(req, timeout=30) as r:
+            # Longer than the longest control call (ws_wait waits up to 60 s).
+            with urllib.request.urlopen(req, timeout=90) as r:
                 return json.loads(r.read() or b"null")
         except urllib.error.HTTPError as e:
             raise SessionError("peersim refused %s %s: %s" % (method, path, e.read().decode("utf-8", "replace")))

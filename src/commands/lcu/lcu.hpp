@@ -165,10 +165,19 @@ struct WatcherHooks {
   std::function<void(App&)> client_restarted;
 };
 
+// The pause after each pass: `interval` long, cut short when `stop` is
+// requested.
+using WatcherPause = std::function<void(std::chrono::milliseconds interval, std::stop_token stop)>;
+
+// The standard pause, on the monotonic clock.
+void pause_on_steady_clock(std::chrono::milliseconds interval, std::stop_token stop);
+
 struct WatcherOptions {
   std::filesystem::path proc_root = "/proc";
   std::chrono::milliseconds interval{3'000};
   DiscoveryOptions discovery;
+  // How the time between passes passes; a test puts its own clock here.
+  WatcherPause pause = pause_on_steady_clock;
 };
 
 // The thread body that set-up starts. It returns only when `LcuState` or

@@ -112,13 +112,18 @@ void run_lcu_watcher(App& app, const WatcherHooks& hooks, const WatcherOptions& 
     return;
   }
   Watcher watcher(app, hooks, options, std::move(lcu), std::move(ws));
-  std::mutex mutex;
-  std::condition_variable_any wake;
+  const WatcherPause& pause = options.pause ? options.pause : WatcherPause(pause_on_steady_clock);
   while (!stop.stop_requested()) {
     watcher.pass();
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, stop, options.interval, [] { return false; });
+    pause(options.interval, stop);
   }
+}
+
+void pause_on_steady_clock(std::chrono::milliseconds interval, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::unique_lock lock(mutex);
+  wake.wait_for(lock, stop, interval, [] { return false; });
 }
 
 void lcu_watcher_thread(App& app, WatcherHooks hooks) {

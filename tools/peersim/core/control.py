@@ -17,6 +17,7 @@ class Control:
             "/health": {"GET": self.health},
             "/requests": {"GET": self.get_requests, "DELETE": self.delete_requests},
             "/script": {"GET": self.get_script, "POST": self.post_script, "DELETE": self.delete_script},
+            "/script/release": {"POST": self.post_release},
             "/peer": {"POST": self.post_peer},
         }
         methods = routes.get(request.path)
@@ -79,6 +80,22 @@ class Control:
             return Response.json({"id": self.sim.scripts.add(spec)})
         except RuleError as e:
             return Response.error(400, str(e))
+
+    def post_release(self, request):
+        try:
+            body = request.json()
+        except ValueError:
+            return Response.error(400, "the body is not JSON")
+        rule_id = body.get("id") if isinstance(body, dict) else None
+        if isinstance(rule_id, bool) or not isinstance(rule_id, int):
+            return Response.error(400, "a release is {\"id\": <rule id>, \"open\": <bool>}")
+        open_for_good = body.get("open", False)
+        if not isinstance(open_for_good, bool):
+            return Response.error(400, "open must be true or false")
+        released = self.sim.scripts.release(rule_id, open_for_good)
+        if released is None:
+            return Response.error(404, "no holding rule with that id")
+        return Response.json({"released": released})
 
     async def post_peer(self, request):
         name = request.params().get("peer")

@@ -5,6 +5,11 @@ status, headers and body, or misbehaves. Rules are checked newest first; one
 with `times` expires after that many matches. A rule that names no answer
 (no status, body or json) lets the peer's own handler answer, after its delay
 and with its headers, gzip or fault applied to that answer.
+
+A rule with `hold` keeps every request it matches waiting until the test
+releases the rule's held requests (POST /script/release): a test that needs
+something to happen while a request is on its way makes it happen, then lets
+the answer go, instead of hoping a delay is long enough.
 """
 
 import asyncio
@@ -14,7 +19,7 @@ import json
 from .http11 import CloseMidBody, Drop, Hang, Response
 
 FAULTS = ("hang", "drop", "close_mid_body", "malformed_json")
-_KEYS = {"peer", "method", "path", "path_prefix", "times", "delay_ms", "status",
+_KEYS = {"peer", "method", "path", "path_prefix", "times", "delay_ms", "hold", "status",
          "headers", "body", "json", "body_base64", "gzip", "fault"}
 
 
@@ -56,6 +61,10 @@ class Rule:
             raise RuleError("give path or path_prefix, not both")
         self.times = _int(spec, "times", 1, 2**31)
         self.delay_ms = _int(spec, "delay_ms", 0, 3_600_000) or 0
+        self.hold = spec.get("hold", False)
+        if not isinstance(self.hold, bool):
+            raise RuleError("hold must be true or false")
+        self._held = []  # futures of the requests waiting for a release
         self.status = _int(spec, "status", 100, 599)
         self.headers = _headers(spec.get("headers"))
         bodies = [k for k in ("body", "json", "body_base64") if k in spec]
@@ -98,6 +107,14 @@ class Rule:
 
     async def answer(self, request, default):
         """The action for `request`; default() is the peer's own answer."""
+        if self.hold:
+            gate = asyncio.get_running_loop().create_future()
+            self._held.append(gate)
+            try:
+                await gate
+            finally:
+                if gate in self._held:
+                    self._held.remove(gate)
         if self.delay_ms:
             await asyncio.sleep(self.delay_ms / 1000)
         if self.fault == "hang":
@@ -126,11 +143,30 @@ class Rule:
             return CloseMidBody(response)
         return response
 
+    @property
+    def held(self):
+        return sum(1 for g in self._held if not g.done())
+
+    def release(self, open_for_good=False):
+        """Lets every request held now go on; later matches are held again,
+        unless `open_for_good`. Answers how many were let go."""
+        if open_for_good:
+            self.hold = False
+        gates, self._held = self._held, []
+        released = 0
+        for g in gates:
+            if not g.done():
+                g.set_result(None)
+                released += 1
+        return released
+
     def describe(self):
         out = {"id": self.id, "hits": self.hits}
         out.update(self.spec)
         if self.times is not None:
             out["times_left"] = self.times
+        if self.hold:
+            out["held"] = self.held
         return out
 
 
@@ -168,13 +204,29 @@ class ScriptBook:
         self._peers = peers  # names a rule may target
         self._rules = []
         self._next_id = 1
+        # Holding rules by id, kept after they expire: a rule used up by its
+        # `times` may still hold the requests it matched.
+        self._holding = {}
 
     def add(self, spec):
         rule = Rule(spec, self._peers)
         rule.id = self._next_id
         self._next_id += 1
         self._rules.append(rule)
+        if rule.hold:
+            self._holding[rule.id] = rule
         return rule.id
+
+    def release(self, rule_id, open_for_good=False):
+        """Lets the requests rule `rule_id` holds go on; None for a rule that
+        never held."""
+        rule = self._holding.get(rule_id)
+        if rule is None:
+            return None
+        released = rule.release(open_for_good)
+        if rule not in self._rules or open_for_good:
+            del self._holding[rule_id]
+        return released
 
     def take(self, peer, request):
         """The newest rule that matches, counted as used; None when none does."""
@@ -190,6 +242,11 @@ class ScriptBook:
 
     def clear(self, peer=None):
         self._rules = [r for r in self._rules if peer is not None and r.peer != peer]
+        # A removed rule holds nothing any more: its requests are answered.
+        for rule_id, rule in list(self._holding.items()):
+            if rule not in self._rules:
+                rule.release()
+                del self._holding[rule_id]
 
     def describe(self, peer=None):
         return [r.describe() for r in self._rules if peer is None or r.peer == peer]

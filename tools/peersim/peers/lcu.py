@@ -103,18 +103,25 @@ def _end(face):
         face.wait()
 
 
-def _await_command_line(pid, limit_s=10.0):
+# Only a machine in real trouble takes this long to show a new process.
+COMMAND_LINE_LIMIT_S = 60
+
+
+def _await_command_line(pid, limit_s=COMMAND_LINE_LIMIT_S):
     """Popen returns once the exec has begun, but the kernel fills the new
     process's command line a little later; a discovery in that gap finds an
-    empty /proc/PID/cmdline. Ready means findable, so wait for it."""
+    empty /proc/PID/cmdline. Ready means findable, so wait for it: the
+    client is never reported up before it can be found."""
     deadline = time.monotonic() + limit_s
-    while time.monotonic() < deadline:
+    while True:
         try:
             with open("/proc/%d/cmdline" % pid, "rb") as f:
                 if b"--app-port=" in f.read():
                     return
         except OSError:
             return  # gone already: nothing to wait for
+        if time.monotonic() >= deadline:
+            raise RuntimeError("the client process shows no command line after %d s" % limit_s)
         time.sleep(0.005)
 
 

@@ -44,6 +44,10 @@ NAMED_EVENTS = {
 
 STEP_KEYS = ("name", "state", "patch", "send")
 
+# How long ws_wait waits for the program by default: the tests' one generous
+# limit, which only a real fault reaches.
+WS_WAIT_LIMIT_MS = 60_000
+
 
 def _pointer_tokens(pointer):
     if not isinstance(pointer, str) or not pointer.startswith("/"):
@@ -216,7 +220,7 @@ class EventStream:
             return self._ws_describe()
         if action == "ws_wait":
             out = self._ws_describe()
-            out["synchronised"] = await self._ws_wait(body.get("timeout_ms", 10000) / 1000.0)
+            out["synchronised"] = await self._ws_wait(body.get("timeout_ms", WS_WAIT_LIMIT_MS) / 1000.0)
             return out
         if action == "ws_script":
             if "file" in body:
