@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/bridge/protocol.hpp"
+#include "support/wait.hpp"
 
 namespace qm::bridge {
 namespace {
@@ -31,7 +32,7 @@ TEST(MainQueue, KeepsEachPostersOrderAcrossDrainsAndWakesOncePerRun) {
   int runs = 0;
   // The main thread runs only when woken, as an idle source would.
   int last_wakes = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + test::wait_limit;
   while (std::chrono::steady_clock::now() < deadline) {
     const int w = wakes.load();
     if (w != last_wakes) {
@@ -68,7 +69,9 @@ TEST(MainQueue, AnAnswerQueuesBehindTheEventsBeforeItAndCountsOnce) {
   ASSERT_TRUE(queue.wait_until(std::chrono::steady_clock::now()));
   queue.run_pending();
   EXPECT_EQ(out, (std::vector<std::string>{"event 0", "event 1", "event 2", R"({"ok":true,"value":3})"}));
-  EXPECT_FALSE(queue.wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(10)));
+  // Drained, with its one poster done: nothing is queued (a deadline already
+  // passed only looks).
+  EXPECT_FALSE(queue.wait_until(std::chrono::steady_clock::now()));
 }
 
 TEST(ReadCall, ReadsTheCallOrNamesWhatIsWrongWithIt) {

@@ -7,6 +7,7 @@
 
 #include "json/json.hpp"
 #include "support/process.hpp"
+#include "support/wait.hpp"
 
 namespace qm {
 namespace {
@@ -25,8 +26,8 @@ Run run_headless(const std::vector<std::string>& lines, std::map<std::string, st
   for (const auto& l : lines) c.write_line(l);
   c.close_stdin();
   Run r;
-  while (auto line = c.read_line(std::chrono::seconds(20))) r.out.push_back(*line);
-  auto code = c.wait(std::chrono::seconds(40));
+  while (auto line = c.read_line(test::wait_limit)) r.out.push_back(*line);
+  auto code = c.wait(test::wait_limit);
   r.code = code.value_or(-1);
   r.err = c.stderr_text();
   return r;

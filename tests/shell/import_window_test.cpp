@@ -37,6 +37,7 @@ class ImportWindow : public ::testing::Test {
     window_manager();
     WindowOptions o;
     o.env["QUILLMERE_SETTINGS"] = launcher_.settings();
+    o.page_clock = true;
     window_ = std::make_unique<Window>(std::move(o));
   }
 
@@ -99,15 +100,21 @@ class ImportWindow : public ::testing::Test {
     )js");
   }
   std::size_t import_calls() { return window_->exec("return window.__importCalls.length;").get<std::size_t>(); }
-  // The import calls made after `mark`, read on the page's own clock a second
-  // past the import's quiet period (500 ms), which a change seen before this
-  // call would have started.
+  // The import calls made after `mark`, read a second past the import's
+  // quiet period (500 ms) on the page's clock, paused for it: whatever the
+  // page has seen by now and would import on has had its quiet period then.
+  // The clock moves on in steps with frames drawn between, so what a step's
+  // timers change starts its own wait within the second too.
   Json import_calls_settled(std::size_t mark) {
-    return window_->exec_async(R"js(
-      const [mark, done] = arguments;
-      setTimeout(() => done(window.__importCalls.slice(mark)), 1500);
-    )js",
-                               Json::array({mark}));
+    window_->frames();
+    window_->clock_pause();
+    for (int step = 0; step < 3; ++step) {
+      window_->clock_tick(500);
+      window_->frames();
+    }
+    Json calls = window_->exec("return window.__importCalls.slice(arguments[0]);", Json::array({mark}));
+    window_->clock_resume();
+    return calls;
   }
 
   // ---- the steps (public: the tests list them by address) -------------------------
@@ -116,18 +123,18 @@ class ImportWindow : public ::testing::Test {
   // The client runs from the start; the user is on the tier list when the queue pops.
   void before_champ_select() {
     ASSERT_TRUE(window_->wait_for_first_call());
-    EXPECT_TRUE(wait_until([&] { return connected(); })) << "the program did not find the client";
+    EXPECT_TRUE(window_wait([&] { return connected(); })) << "the program did not find the client";
     // Home hands the logged-in player over to their profile first.
-    EXPECT_TRUE(wait_until([&] { return screen() == "SummonerProfilePage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return screen() == "SummonerProfilePage"; })) << screen();
     window_->exec("document.querySelector(\"a[href='/tierlist']\").click();");
-    EXPECT_TRUE(wait_until([&] { return screen() == "TierListPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return screen() == "TierListPage"; })) << screen();
     record_import_calls();
   }
 
   void enters() {
     launcher_.play("enter");
-    EXPECT_TRUE(wait_until([&] { return screen() == "ChampSelectPage"; })) << screen();
-    EXPECT_TRUE(wait_until([&] { return snapshot().value("assignedPosition", "") == "middle"; })) << json::dump(snapshot());
+    EXPECT_TRUE(window_wait([&] { return screen() == "ChampSelectPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return snapshot().value("assignedPosition", "") == "middle"; })) << json::dump(snapshot());
   }
 
   // The hover imports, although the build stays hidden until lock-in.
@@ -142,7 +149,7 @@ class ImportWindow : public ::testing::Test {
       }
       return names;
     };
-    EXPECT_TRUE(wait_until([&] { return current_pages() == std::vector<std::string>{kPageName} && json::dump(own_spells()) == "[14,4]"; }))
+    EXPECT_TRUE(window_wait([&] { return current_pages() == std::vector<std::string>{kPageName} && json::dump(own_spells()) == "[14,4]"; }))
         << json::dump(client()["perkPages"]) << " " << json::dump(own_spells());
     Json log = launcher_.requests("lcu");
     Json posts = only(log, "POST", "/lol-perks/v1/pages");
@@ -161,19 +168,19 @@ class ImportWindow : public ::testing::Test {
     const std::size_t mark = import_calls();
     const std::size_t logged = writes(launcher_.requests("lcu")).size();
     launcher_.play("lock-in");
-    EXPECT_TRUE(wait_until([&] { return snapshot().value("pickLockedIn", false); })) << json::dump(snapshot());
-    EXPECT_TRUE(wait_until([&] { return badge() == "Imported"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return snapshot().value("pickLockedIn", false); })) << json::dump(snapshot());
+    EXPECT_TRUE(window_wait([&] { return badge() == "Imported"; })) << badge();
     EXPECT_EQ(import_calls_settled(mark), Json::array()) << "the page imported again at lock-in";
     EXPECT_EQ(writes(launcher_.requests("lcu")).size(), logged) << json::dump(writes(launcher_.requests("lcu")));
     EXPECT_EQ(badge(), "Imported");
     // And the page has scrolled to the build, which the lock-in revealed below the preview.
-    EXPECT_TRUE(wait_until([&] { return build_in_view(); }))
+    EXPECT_TRUE(window_wait([&] { return build_in_view(); }))
         << json::dump(window_->exec("const r = document.querySelector('[data-scroll-root]'); return [r.scrollTop, "
                                     "document.querySelector('[data-build-section]').getBoundingClientRect().top - "
                                     "r.getBoundingClientRect().top, r.clientHeight];"));
     // The screen is kept for a look once the scroll has come to rest.
     Json last;
-    wait_until([&] {
+    window_wait([&] {
       Json now = window_->exec("return document.querySelector('[data-scroll-root]').scrollTop;");
       const bool rest = now == last;
       last = now;
@@ -184,9 +191,9 @@ class ImportWindow : public ::testing::Test {
 
   void game_starts() {
     launcher_.play("game-start");
-    EXPECT_TRUE(wait_until([&] { return badge() == "Not imported"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return badge() == "Not imported"; })) << badge();
     launcher_.play("in-progress");
-    EXPECT_TRUE(wait_until([&] { return snapshot().value("phase", "") == "InProgress"; })) << json::dump(snapshot());
+    EXPECT_TRUE(window_wait([&] { return snapshot().value("phase", "") == "InProgress"; })) << json::dump(snapshot());
     EXPECT_EQ(badge(), "Not imported");
     EXPECT_EQ(screen(), "ChampSelectPage");
   }
@@ -195,7 +202,7 @@ class ImportWindow : public ::testing::Test {
   // client saw one page created, made current, and one spell write.
   void match_ends() {
     launcher_.play("end");
-    EXPECT_TRUE(wait_until([&] { return screen() == "TierListPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return screen() == "TierListPage"; })) << screen();
     // The two targets are written independently, so in either order.
     std::vector<std::string> all;
     for (const auto& w : writes(launcher_.requests("lcu"))) all.push_back(w["method"].get<std::string>() + " " + w["path"].get<std::string>());
@@ -232,9 +239,9 @@ TEST_F(ImportWindow, NoFreeRunePageStillWritesTheSpells) {
   step("no-free-page", [this] {
     launcher_.play("no-free-page");
     launcher_.play("hover");
-    EXPECT_TRUE(wait_until([&] { return json::dump(own_spells()) == "[14,4]"; })) << json::dump(own_spells());
+    EXPECT_TRUE(window_wait([&] { return json::dump(own_spells()) == "[14,4]"; })) << json::dump(own_spells());
     launcher_.play("lock-in");
-    EXPECT_TRUE(wait_until([&] { return badge() == "No free rune page"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return badge() == "No free rune page"; })) << badge();
     Json log = launcher_.requests("lcu");
     EXPECT_EQ(only(log, "POST", "/lol-perks/v1/pages").size(), 0u) << json::dump(writes(log));
     EXPECT_EQ(only(log, "PUT", "/lol-perks/v1/currentpage").size(), 0u) << json::dump(writes(log));

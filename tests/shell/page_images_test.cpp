@@ -223,7 +223,7 @@ TEST(PageImages, RealPicturesFromTheCacheAreShownAndFilesOutsideItAreRefused) {
   // bytes the upstream served.
   Json shown = Json::array();
   for (const auto& p : all) {
-    Json answer = w.call("dd_get_asset", Json{{"asset", p.request}}, 30000);
+    Json answer = w.call("dd_get_asset", Json{{"asset", p.request}});
     ASSERT_EQ(answer["ok"], true) << p.label << ": " << answer;
     const fs::path path = string_of(answer["value"]);
     EXPECT_EQ(fs::relative(path, cache).native().rfind("..", 0), std::string::npos) << path;

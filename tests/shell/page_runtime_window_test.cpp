@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <future>
 
 #include "shell/window_harness.hpp"
 #include "support/peersim.hpp"
@@ -13,22 +12,21 @@ namespace qm::test {
 namespace {
 
 // Polls `script` in the page until it returns `expected`.
-bool page_reaches(Window& w, const std::string& script, const Json& expected, std::chrono::milliseconds limit) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (w.exec(script) == expected) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return false;
+bool page_reaches(Window& w, const std::string& script, const Json& expected) {
+  return window_wait([&] { return w.exec(script) == expected; });
 }
 
+constexpr const char* splash_phase = "return document.querySelector('[data-splash]')?.dataset.splash ?? null";
+
 TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSettings) {
-  Window w;
+  Window::Config cfg;
+  cfg.page_clock = true;
+  Window w(cfg);
   ASSERT_TRUE(w.wait_for_first_call());
 
   // The root and its frame: title bar with its drag region, navigation, the
   // home route's frame.
-  ASSERT_TRUE(page_reaches(w, "return !!document.querySelector('[data-app-root] [data-screen=\"HomePage\"]')", true, 10s));
+  ASSERT_TRUE(page_reaches(w, "return !!document.querySelector('[data-app-root] [data-screen=\"HomePage\"]')", true));
   EXPECT_EQ(w.exec("return document.querySelector('header[data-drag-region]') !== null"), true);
   EXPECT_EQ(w.exec("return [...document.querySelectorAll('nav a')].map(a => a.textContent.trim())"),
             Json::array({"Tier List", "Settings"}));
@@ -36,7 +34,7 @@ TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSetting
   // The install id goes to "settings.json" through the store plug-in and is
   // saved at once.
   const fs::path settings = w.app_data() / "settings.json";
-  for (int i = 0; i < 100 && read_file(settings).empty(); ++i) std::this_thread::sleep_for(50ms);
+  wait_until([&] { return json::parse(read_file(settings)).ok(); });
   auto stored = json::parse(read_file(settings));
   ASSERT_TRUE(stored) << read_file(settings);
   ASSERT_TRUE(stored->contains("telemetry.install_id")) << read_file(settings);
@@ -56,45 +54,55 @@ TEST(PageRuntime, StartsShowsItsSplashAndRootFollowsTheClientAndWritesItsSetting
   const std::string follows =
       "const e = window.lcuEvents; return e.length >= arguments[0] && "
       "document.documentElement.dataset.lcuConnected === String(e[e.length - 1]);";
-  auto follows_after = [&](int events, std::chrono::milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (w.exec(follows, Json::array({events})) == true) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  };
-  ASSERT_TRUE(follows_after(1, 5s)) << "a watcher pass within 5 s";
+  // (How often the watcher passes is its own tests' rule.)
+  auto follows_after = [&](int events) { return window_wait([&] { return w.exec(follows, Json::array({events})) == true; }); };
+  ASSERT_TRUE(follows_after(1)) << "no watcher pass";
   const bool seen = w.exec("return window.lcuEvents[window.lcuEvents.length - 1]").get<bool>();
   // The opposite value, as an event: the flag follows it, then the
   // watcher's next pass.
   ASSERT_EQ(w.call("plugin:event|emit", {{"event", "lcu-status"}, {"payload", !seen}})["ok"], true);
-  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected", seen ? "false" : "true", 2s));
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected", seen ? "false" : "true"));
   const int count = static_cast<int>(w.exec("return window.lcuEvents.length").get<int>());
-  EXPECT_TRUE(follows_after(count + 1, 5s)) << "the watcher's own event";
+  EXPECT_TRUE(follows_after(count + 1)) << "the watcher's own event";
   EXPECT_EQ(w.exec("return document.documentElement.dataset.champSelectPhase ?? null"), "None");
 
-  // The splash of a fresh start: shown at once, gone within its longest time.
-  w.exec("location.reload()");
-  ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]')?.dataset.splash ?? null", "in", 5s));
-  const auto shown = std::chrono::steady_clock::now();
-  // The screen is watched beside the page, so that a slow paint neither
-  // misses the splash nor delays noticing that it has gone.
+  // The splash of a fresh start, on the page's clock paused from the new
+  // document's first script: shown at once with its two rules' timers (at
+  // least 1.2 s, at most 3 s) running from the start.
+  w.exec("window.name = 'qm.test.clock=paused'; location.reload();");
+  ASSERT_TRUE(window_wait([&] { return w.clock_paused(); })) << "the page did not start again";
+  ASSERT_TRUE(page_reaches(w, splash_phase, "in"));
+  const double start = w.clock_now();
+  ASSERT_TRUE(window_wait([&] { return w.clock_held(1200).has_value(); })) << "no 1.2 s timer";
+  EXPECT_EQ(*w.clock_held(1200), start + 1200);
+  EXPECT_EQ(w.clock_held(3000), start + 3000);
+  // The page is ready a frame after its first drawing (no timer of its
+  // own); the splash waits for its least time even so.
+  w.frames();
+  w.clock_tick(1199);
+  w.frames();
+  EXPECT_EQ(w.exec(splash_phase), "in") << "at 1199 ms";
+  // Held there, the splash shows the crest in the middle of the window
+  // (white chevron).
   fs::create_directories(QM_ARTIFACTS);
   const std::string splash = std::string(QM_ARTIFACTS) + "/page-splash.png";
   const auto bright = [](const Rgb& c) { return std::max({c.r, c.g, c.b}) > 200; };
-  auto crest = std::async(std::launch::async, [&] { return screen_pixel_until(splash, 540, 300, bright, 3s); });
-  ASSERT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]') === null", true, 6s));
-  const auto gone = std::chrono::steady_clock::now() - shown;
-  // At the latest the 3 s fallback and its fade, with room for the late
-  // timers of a busy machine.
-  EXPECT_GE(gone, 1200ms);
-  EXPECT_LE(gone, 5000ms);
-
-  // The splash shows the crest in the middle of the window (white chevron),
-  // the root does not; both are painted in the theme's dark colours.
-  const Rgb centre = crest.get();
+  const Rgb centre = screen_pixel_until(splash, 540, 300, bright);
   EXPECT_TRUE(bright(centre)) << centre;
+  // At 1200 ms it fades, well before its 3 s fallback, for 220 ms.
+  w.clock_tick(1);
+  EXPECT_TRUE(page_reaches(w, splash_phase, "out")) << "at 1200 ms";
+  ASSERT_TRUE(window_wait([&] { return w.clock_held(220).has_value(); })) << "no fade timer";
+  const double faded = *w.clock_held(220);
+  EXPECT_EQ(faded, start + 1200 + 220);
+  w.clock_tick(faded - w.clock_now() - 1);
+  w.frames();
+  EXPECT_EQ(w.exec(splash_phase), "out") << "1 ms before the fade's end";
+  w.clock_tick(1);
+  EXPECT_TRUE(page_reaches(w, "return document.querySelector('[data-splash]') === null", true)) << "at the fade's end";
+  w.clock_resume();
+
+  // The root has no crest there; both are painted in the theme's dark colours.
   const std::string root = std::string(QM_ARTIFACTS) + "/page-root.png";
   const auto dark = [](const Rgb& c) { return std::max({c.r, c.g, c.b}) < 0x40; };
   const Rgb middle = screen_pixel_until(root, 540, 300, dark);
@@ -112,21 +120,19 @@ TEST(PageRuntime, WithTheSimulatedClientSavesTheAccountAndFollowsChampionSelect)
   cfg.env = {{"QUILLMERE_SETTINGS", (home / "settings.json").string()}};
   Window w(cfg);
 
-  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected ?? null", "true", 15s));
-  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.champSelectPhase ?? null", "ChampSelect", 15s));
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.lcuConnected ?? null", "true"));
+  EXPECT_TRUE(page_reaches(w, "return document.documentElement.dataset.champSelectPhase ?? null", "ChampSelect"));
 
   // The account sync saves the logged-in player under the client's platform
   // id and makes it current, through the store plug-in.
   const fs::path accounts = w.app_data() / "accounts.json";
   std::optional<Json> saved;
-  for (int i = 0; i < 150; ++i) {
+  wait_until([&] {
     auto parsed = json::parse(read_file(accounts));
-    if (parsed && parsed->contains("currentPuuid")) {
-      saved = std::move(parsed).value();
-      break;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
+    if (!parsed || !parsed->contains("currentPuuid")) return false;
+    saved = std::move(parsed).value();
+    return true;
+  });
   ASSERT_TRUE(saved) << read_file(accounts);
   const std::string puuid = "6f1c2b1e-8d4a-5f3e-9a7b-2c5d8e1f4a60";
   EXPECT_EQ((*saved)["currentPuuid"], puuid);

@@ -146,7 +146,7 @@ class Road : public ::testing::Test {
 
   void empty_data_folder() {
     EXPECT_TRUE(window_->wait_for_first_call());
-    EXPECT_TRUE(wait_until([&] { return switcher().rfind("unknown Unknown Summoner", 0) == 0; })) << switcher();
+    EXPECT_TRUE(window_wait([&] { return switcher().rfind("unknown Unknown Summoner", 0) == 0; })) << switcher();
     EXPECT_EQ(badge(), "idle Not in game");
     EXPECT_EQ(store_file("accounts.json").find("gameName"), std::string::npos) << store_file("accounts.json");
     EXPECT_FALSE(connected());
@@ -154,15 +154,15 @@ class Road : public ::testing::Test {
 
   void client_appears() {
     launcher_.play("client-starts");
-    EXPECT_TRUE(wait_until([&] { return connected(); })) << "the program did not find the client";
+    EXPECT_TRUE(window_wait([&] { return connected(); })) << "the program did not find the client";
     EXPECT_EQ(attribute("[data-account-switcher]", "data-account-switcher"), "unknown") << "nobody is logged in yet";
   }
 
   void account_found() {
     launcher_.play("logs-in");
-    EXPECT_TRUE(wait_until([&] { return switcher() == "single Player18#X06" || switcher().find("Player18") != std::string::npos; }))
+    EXPECT_TRUE(window_wait([&] { return switcher() == "single Player18#X06" || switcher().find("Player18") != std::string::npos; }))
         << switcher();
-    EXPECT_TRUE(wait_until([&] { return store_file("accounts.json").find("Player18") != std::string::npos; }))
+    EXPECT_TRUE(window_wait([&] { return store_file("accounts.json").find("Player18") != std::string::npos; }))
         << "the account was not saved: " << store_file("accounts.json");
     EXPECT_NE(store_file("accounts.json").find("gUohLL0vY28FgXCm4JOBZnhAPUGt5pqqHGJNpwlU7RVdh2lhExbIA_2nPXNbV4mRXxeaCCSKF-Wmii"),
               std::string::npos);
@@ -172,7 +172,7 @@ class Road : public ::testing::Test {
     mark_page();
     launcher_.play("queue-pops");
     launcher_.play("champion-select");
-    EXPECT_TRUE(wait_until([&] { return badge() == "active Champ Select"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return badge() == "active Champ Select"; })) << badge();
     Json s = snapshot();
     EXPECT_EQ(s.value("phase", ""), "ChampSelect") << json::dump(s);
     EXPECT_EQ(s.value("queueId", 0), 420);
@@ -182,11 +182,11 @@ class Road : public ::testing::Test {
 
   void champ_select_followed() {
     launcher_.play("hovers");
-    EXPECT_TRUE(wait_until([&] { return snapshot().value("championPickIntent", 0) == 103; })) << json::dump(snapshot());
+    EXPECT_TRUE(window_wait([&] { return snapshot().value("championPickIntent", 0) == 103; })) << json::dump(snapshot());
     launcher_.play("bans");
-    EXPECT_TRUE(wait_until([&] { return snapshot()["theirTeamBans"].size() == 5; })) << json::dump(snapshot());
+    EXPECT_TRUE(window_wait([&] { return snapshot()["theirTeamBans"].size() == 5; })) << json::dump(snapshot());
     for (const char* s : {"turn-1", "lock-in-1", "turn-2", "lock-in-2", "turn-3-mine", "lock-in-3-mine"}) launcher_.play(s);
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(window_wait([&] {
       Json s = snapshot();
       return s.value("championId", 0) == 103 && s.value("pickLockedIn", false);
     })) << json::dump(snapshot());
@@ -194,7 +194,7 @@ class Road : public ::testing::Test {
     EXPECT_EQ(s["allyPicks"].size(), 2u) << json::dump(s);
     EXPECT_EQ(s["enemyPicks"].size(), 2u);
     for (const char* st : {"turn-4", "lock-in-4", "turn-5", "lock-in-5", "turn-6", "lock-in-6", "finalization"}) launcher_.play(st);
-    EXPECT_TRUE(wait_until([&] { return snapshot()["enemyPicks"].size() == 5; })) << json::dump(snapshot());
+    EXPECT_TRUE(window_wait([&] { return snapshot()["enemyPicks"].size() == 5; })) << json::dump(snapshot());
     EXPECT_EQ(badge(), "active Champ Select");
     EXPECT_TRUE(page_marked()) << "the page was loaded again";
   }
@@ -203,7 +203,7 @@ class Road : public ::testing::Test {
   // entry, as the client itself holds them after the automatic import.
   void rune_page_and_spells_arrive() {
     const std::string name = "QUILLMERE \xe2\x80\x94 Ahri";
-    EXPECT_TRUE(wait_until([&] { return page_named(client_state(), name).value("current", false); }))
+    EXPECT_TRUE(window_wait([&] { return page_named(client_state(), name).value("current", false); }))
         << json::dump(client_state()["perkPages"]);
     const Json state = client_state();
     const Json page = page_named(state, name);
@@ -223,7 +223,7 @@ class Road : public ::testing::Test {
       if (!me.is_object()) return std::multiset<int>{};
       return std::multiset<int>{me.value("spell1Id", 0), me.value("spell2Id", 0)};
     };
-    EXPECT_TRUE(wait_until([&] { return spells() == std::multiset<int>{4, 14}; })) << json::dump(client_state()["session"]["myTeam"][2]);
+    EXPECT_TRUE(window_wait([&] { return spells() == std::multiset<int>{4, 14}; })) << json::dump(client_state()["session"]["myTeam"][2]);
     const auto log = client_requests();
     EXPECT_EQ(std::count(log.begin(), log.end(), "PATCH /lol-champ-select/v1/session/my-selection"), 1) << "the spells once";
     EXPECT_EQ(std::count(log.begin(), log.end(), "POST /lol-perks/v1/pages"), 1) << "one page made";
@@ -233,24 +233,24 @@ class Road : public ::testing::Test {
   // The draft analysis once every pick is locked in: both teams compared,
   // the estimate drawn, and the items against the enemy team offered.
   void draft_panels_fill() {
-    EXPECT_TRUE(wait_until([&] { return count("[data-draft-analysis]") == 1; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return count("[data-draft-analysis]") == 1; })) << screen();
     const auto teams = [&] { return texts_of("section[aria-label='Team matchup'] section[aria-label]"); };
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(window_wait([&] {
       const auto t = teams();
       return t.size() == 2 && std::all_of(t.begin(), t.end(), [](const std::string& x) { return x.find("5/5 picks") != std::string::npos; });
     })) << json::dump(Json(teams()));
     EXPECT_EQ(attribute("section[aria-label='Team matchup'] section[aria-label]", "aria-label"), "Your team");
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(window_wait([&] {
       const auto scores = texts_of("[data-score]");
       return scores.size() == 2 && std::all_of(scores.begin(), scores.end(), [](const std::string& t) {
                return t.find("/100") != std::string::npos;
              });
     })) << json::dump(Json(texts_of("[data-score]")));
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(window_wait([&] {
       const std::string e = text_of("[data-estimate]");
       return e.rfind("Your team ", 0) == 0 && e.find("% \xc2\xb7 Enemy ") != std::string::npos;
     })) << text_of("[data-estimate]");
-    EXPECT_TRUE(wait_until([&] { return count("section[aria-label='Items vs enemy team'] [data-item-option]") > 0; }))
+    EXPECT_TRUE(window_wait([&] { return count("section[aria-label='Items vs enemy team'] [data-item-option]") > 0; }))
         << text_of("section[aria-label='Items vs enemy team']");
     EXPECT_EQ(count("section[aria-label='Items vs enemy team'] [data-items-message]"), 0)
         << text_of("[data-items-message]");
@@ -258,16 +258,16 @@ class Road : public ::testing::Test {
 
   void game_starts() {
     launcher_.play("game-starts");
-    EXPECT_TRUE(wait_until([&] { return badge() == "active Loading"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return badge() == "active Loading"; })) << badge();
     launcher_.play("in-game");
-    EXPECT_TRUE(wait_until([&] { return badge() == "active In Game"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return badge() == "active In Game"; })) << badge();
   }
 
   void search_player() {
     search("Player 17#X05");
-    EXPECT_TRUE(wait_until([&] { return screen() == "SummonerProfilePage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return screen() == "SummonerProfilePage"; })) << screen();
     // Found on the platform the relay has the player on, and kept among the recent searches.
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(window_wait([&] {
       const std::string settings = store_file("settings.json");
       return settings.find("\"gameName\":\"Player 17\"") != std::string::npos && settings.find("\"region\":\"JP1\"") != std::string::npos;
     })) << store_file("settings.json");
@@ -275,8 +275,8 @@ class Road : public ::testing::Test {
 
   // From the searched player's list of matches to another player of one of them.
   void open_match_participant() {
-    EXPECT_TRUE(wait_until([&] { return text_of("[data-riot-id]").find("Player 17") != std::string::npos; })) << text_of("[data-riot-id]");
-    EXPECT_TRUE(wait_until([&] { return count("[data-match-list='shown'] [data-match-id]") > 0; }))
+    EXPECT_TRUE(window_wait([&] { return text_of("[data-riot-id]").find("Player 17") != std::string::npos; })) << text_of("[data-riot-id]");
+    EXPECT_TRUE(window_wait([&] { return count("[data-match-list='shown'] [data-match-id]") > 0; }))
         << attribute("[data-match-list]", "data-match-list");
     // The demo's own player is in the ranked match of the list.
     const Json clicked = window_->exec(R"js(
@@ -290,19 +290,19 @@ class Road : public ::testing::Test {
     ASSERT_TRUE(clicked.is_string()) << "no participant link to Player18: " << json::dump(Json(texts_of("a[data-participant='link']")));
     EXPECT_EQ(clicked.get<std::string>(), "JP1_517549376");
     user_click("[data-road-participant]");
-    EXPECT_TRUE(wait_until([&] { return text_of("[data-riot-id]").find("Player18") != std::string::npos; })) << text_of("[data-riot-id]");
+    EXPECT_TRUE(window_wait([&] { return text_of("[data-riot-id]").find("Player18") != std::string::npos; })) << text_of("[data-riot-id]");
     EXPECT_EQ(screen(), "SummonerProfilePage");
     EXPECT_EQ(attribute("[data-screen]", "data-profile-state"), "shown") << "not an error, not \"not found\"";
-    EXPECT_TRUE(wait_until([&] { return count("[data-match-list='shown'] [data-match-id='JP1_517549376']") == 1; }))
+    EXPECT_TRUE(window_wait([&] { return count("[data-match-list='shown'] [data-match-id='JP1_517549376']") == 1; }))
         << "the same match on the other player's list";
     EXPECT_TRUE(page_marked()) << "the page was loaded again";
   }
 
   void tier_list_opens() {
     click("a[href='/tierlist']");
-    EXPECT_TRUE(wait_until([&] { return screen() == "TierListPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return screen() == "TierListPage"; })) << screen();
     // Every row of the statistics relay's list (all lanes), Ahri among them.
-    EXPECT_TRUE(wait_until([&] { return count("[data-tierlist] tbody tr[data-row]") >= 40; }))
+    EXPECT_TRUE(window_wait([&] { return count("[data-tierlist] tbody tr[data-row]") >= 40; }))
         << count("[data-tierlist] tbody tr[data-row]") << " rows; " << text_of("[data-tierlist] tbody");
     EXPECT_LE(count("[data-tierlist] tbody tr[data-row]"), 60);
     EXPECT_NE(text_of("tr[data-row='ahri/middle']").find("Ahri"), std::string::npos) << text_of("tr[data-row='ahri/middle']");
@@ -310,7 +310,7 @@ class Road : public ::testing::Test {
     EXPECT_EQ(count("[data-row-placeholder]"), 0);
     EXPECT_NE(text_of("[data-tierlist-summary]"), "<none>");
     // Its icon came through the program's static-data cache and the web view drew it (the simulated host's 64 x 64 tile).
-    EXPECT_TRUE(wait_until([&] {
+    EXPECT_TRUE(window_wait([&] {
       return window_->exec("const i = document.querySelector(\"tr[data-row='ahri/middle'] img\");"
                            "return !!i && i.complete && i.naturalWidth === 64;") == Json(true);
     })) << window_->exec("const i = document.querySelector(\"tr[data-row='ahri/middle'] img\"); return i ? i.outerHTML : null;");
@@ -321,11 +321,11 @@ class Road : public ::testing::Test {
   void settings_survive_restart() {
     const std::string toggle = "[role=switch][aria-label='Show build while hovering']";
     click("a[href='/settings']");
-    EXPECT_TRUE(wait_until([&] { return screen() == "SettingsPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return screen() == "SettingsPage"; })) << screen();
     ASSERT_EQ(attribute(toggle, "aria-checked"), "false") << "off by default";
     user_click(toggle);
-    EXPECT_TRUE(wait_until([&] { return attribute(toggle, "aria-checked") == "true"; }));
-    EXPECT_TRUE(wait_until([&] { return settings_store()["champSelect"]["showHoverBuild"] == Json(true); })) << store_file("settings.json");
+    EXPECT_TRUE(window_wait([&] { return attribute(toggle, "aria-checked") == "true"; }));
+    EXPECT_TRUE(window_wait([&] { return settings_store()["champSelect"]["showHoverBuild"] == Json(true); })) << store_file("settings.json");
 
     window_.reset();  // the driver's session end closes the window as the user's close does
     start_window(data_.path);
@@ -333,24 +333,24 @@ class Road : public ::testing::Test {
     EXPECT_EQ(settings_store()["champSelect"]["showHoverBuild"], Json(true)) << store_file("settings.json");
     // The recent search and the account are still there, and the client is found again, still in game.
     EXPECT_NE(store_file("settings.json").find("\"gameName\":\"Player 17\""), std::string::npos) << store_file("settings.json");
-    EXPECT_TRUE(wait_until([&] { return switcher().find("Player18") != std::string::npos; })) << switcher();
-    EXPECT_TRUE(wait_until([&] { return badge() == "active In Game"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return switcher().find("Player18") != std::string::npos; })) << switcher();
+    EXPECT_TRUE(window_wait([&] { return badge() == "active In Game"; })) << badge();
     click("a[href='/settings']");
-    EXPECT_TRUE(wait_until([&] { return screen() == "SettingsPage"; })) << screen();
-    EXPECT_TRUE(wait_until([&] { return attribute(toggle, "aria-checked") == "true"; })) << attribute(toggle, "aria-checked");
+    EXPECT_TRUE(window_wait([&] { return screen() == "SettingsPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return attribute(toggle, "aria-checked") == "true"; })) << attribute(toggle, "aria-checked");
     EXPECT_EQ(attribute("[role=switch][aria-label='Enable auto-import']", "aria-checked"), "true") << "the others untouched";
     mark_page();  // the road goes on in this document
   }
 
   void game_ends() {
     launcher_.play("game-ends");
-    EXPECT_TRUE(wait_until([&] { return badge() == "idle Not in game"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return badge() == "idle Not in game"; })) << badge();
     launcher_.play("lobby");
   }
 
   void client_closes() {
     launcher_.play("client-closes");
-    EXPECT_TRUE(wait_until([&] { return !connected(); })) << "the program did not see the client go";
+    EXPECT_TRUE(window_wait([&] { return !connected(); })) << "the program did not see the client go";
     // The saved account stays, shown without its live mark.
     EXPECT_NE(switcher().find("Player18"), std::string::npos) << switcher();
     EXPECT_NE(store_file("accounts.json").find("Player18"), std::string::npos);
@@ -393,16 +393,16 @@ TEST_F(Road, ClientKilledMidSelectAndRestarted) {
   }
   const bool killed = step("client-killed", [this] {
     launcher_.play_inline({{"client", "exit"}});
-    EXPECT_TRUE(wait_until([&] { return !connected(); }));
-    EXPECT_TRUE(wait_until([&] { return badge() == "idle Not in game"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return !connected(); }));
+    EXPECT_TRUE(window_wait([&] { return badge() == "idle Not in game"; })) << badge();
     EXPECT_NE(store_file("accounts.json").find("Player18"), std::string::npos);
   });
   if (!killed) return;
   step("client-restarted", [this] {
     // The client comes back on its port, still in champion select.
     launcher_.play_inline({{"client", "start"}});
-    EXPECT_TRUE(wait_until([&] { return connected(); }));
-    EXPECT_TRUE(wait_until([&] { return badge() == "active Champ Select"; })) << badge();
+    EXPECT_TRUE(window_wait([&] { return connected(); }));
+    EXPECT_TRUE(window_wait([&] { return badge() == "active Champ Select"; })) << badge();
     EXPECT_EQ(snapshot().value("localCellId", -1), 2);
     EXPECT_TRUE(page_marked()) << "the page was loaded again";
   });
@@ -416,7 +416,7 @@ TEST_F(Road, RelayFailsThenRecovers) {
     launcher_.play_inline({{"rules", Json::array({{{"peer", "riot_relay"}, {"path_prefix", "/v1/find/"}, {"status", 500},
                                                    {"times", 1}}})}});
     search("Player 17#X05");
-    EXPECT_TRUE(wait_until([&] { return text_of("[role=listbox] [role=alert]") != "<none>"; })) << "no message";
+    EXPECT_TRUE(window_wait([&] { return text_of("[role=listbox] [role=alert]") != "<none>"; })) << "no message";
     EXPECT_EQ(screen(), "HomePage");
   });
   if (failed) step("relay-recovered", [this] { search_player(); });
@@ -434,16 +434,16 @@ class RoadWithoutStaticData : public Road {
   // The tier list's row opens the champion page; the statistics relay's part of it is there whatever Data Dragon does.
   void open_ahri() {
     click("a[href='/tierlist']");
-    EXPECT_TRUE(wait_until([&] { return count("tr[data-row='ahri/middle']") == 1; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return count("tr[data-row='ahri/middle']") == 1; })) << screen();
     user_click("tr[data-row='ahri/middle'] td:nth-child(2)");  // a row itself is no click target for the driver
-    EXPECT_TRUE(wait_until([&] { return screen() == "ChampionPage"; })) << screen();
-    EXPECT_TRUE(wait_until([&] { return count("[data-build-panel]") == 1; })) << text_of("[data-screen]");
+    EXPECT_TRUE(window_wait([&] { return screen() == "ChampionPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return count("[data-build-panel]") == 1; })) << text_of("[data-screen]");
     EXPECT_NE(text_of("[data-stats-row]").find("50.00%"), std::string::npos) << text_of("[data-stats-row]");
     EXPECT_EQ(attribute("[data-spell-pair]", "data-spell-pair"), "4,14");
   }
   void open_settings() {
     click("a[href='/settings']");
-    EXPECT_TRUE(wait_until([&] { return screen() == "SettingsPage"; })) << screen();
+    EXPECT_TRUE(window_wait([&] { return screen() == "SettingsPage"; })) << screen();
   }
   std::string league_patch() { return text_of("[data-league-patch]"); }
   size_t ddragon_requests() {
@@ -460,13 +460,13 @@ TEST_F(RoadWithoutStaticData, StaticDataUnreachableOnColdCache) {
   mark_page();
   const bool failing = step("unreachable", [this] {
     open_ahri();
-    EXPECT_TRUE(wait_until([&] { return ddragon_requests() > 0; })) << "the program did not try Data Dragon";
+    EXPECT_TRUE(window_wait([&] { return ddragon_requests() > 0; })) << "the program did not try Data Dragon";
     EXPECT_EQ(count("[data-rune-editor]"), 0);
     EXPECT_NE(attribute("[data-spell-slot='spell2Id']", "aria-label").find("Ignite"), std::string::npos)
         << "the build's own spell name: " << attribute("[data-spell-slot='spell2Id']", "aria-label");
     open_settings();
     // Its two tries (the page's one retry) both fail; it stays a dash.
-    EXPECT_TRUE(wait_until([&] { return ddragon_requests() >= 2; })) << ddragon_requests();
+    EXPECT_TRUE(window_wait([&] { return ddragon_requests() >= 2; })) << ddragon_requests();
     EXPECT_EQ(league_patch(), "\xe2\x80\x94");
   });
   if (!failing) return;
@@ -474,9 +474,9 @@ TEST_F(RoadWithoutStaticData, StaticDataUnreachableOnColdCache) {
     launcher_.play_inline({{"clear_rules", true}});
     open_ahri();  // leaving the settings page, whose patch is asked again when it opens
     open_settings();
-    EXPECT_TRUE(wait_until([&] { return league_patch() == "15.12"; })) << league_patch();
+    EXPECT_TRUE(window_wait([&] { return league_patch() == "15.12"; })) << league_patch();
     open_ahri();
-    EXPECT_TRUE(wait_until([&] { return count("[data-rune-editor] [data-rune]") > 0; })) << "no rune editor";
+    EXPECT_TRUE(window_wait([&] { return count("[data-rune-editor] [data-rune]") > 0; })) << "no rune editor";
     EXPECT_TRUE(page_marked()) << "the page was loaded again";
   });
 }

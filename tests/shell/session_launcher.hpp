@@ -3,7 +3,7 @@
 // --no-window (the simulated peers and their settings file, a session's steps
 // played when asked, one JSON order a line, and the simulator's control port
 // for what a test reads on the peers' side: the request log, a peer's state),
-// the window manager, waiting for a state, and the screens kept on failure.
+// and the screens kept on failure.
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
@@ -70,13 +70,13 @@ class SessionLauncher {
 
   // The request log of one peer, oldest first (docs/peersim.md, "The request log").
   Json requests(const std::string& peer) {
-    auto r = http_json("GET", control_url("/requests?peer=" + peer), nullptr, 20000);
+    auto r = http_json("GET", control_url("/requests?peer=" + peer), nullptr);
     if (!r || !r->is_array()) throw std::runtime_error("no request log from peersim");
     return *r;
   }
   // A control call of one peer, e.g. {"action": "get"} for the client's state.
   Json peer(const std::string& name, const Json& body) {
-    auto r = http_json("POST", control_url("/peer?peer=" + name), &body, 60000);
+    auto r = http_json("POST", control_url("/peer?peer=" + name), &body);
     if (!r) throw std::runtime_error("peersim did not answer the control call");
     return *r;
   }
@@ -111,22 +111,6 @@ class SessionLauncher {
   Json ready_;
 };
 
-// One window manager for the whole test program, on the test's X server.
-inline Process& window_manager() {
-  static fs::path dir = make_temp_dir("openbox");
-  static Process wm({"/usr/bin/openbox", "--sm-disable"}, {{"DISPLAY", x_server().display()}}, dir / "out", dir / "err");
-  return wm;
-}
-
-inline bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds limit = 60s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
 inline std::string base64_decode(const std::string& in) {
   std::string out;
   int bits = 0, value = 0;
@@ -155,7 +139,7 @@ inline fs::path keep_screens(Window& window, const std::string& prefix, const st
   run_capture("DISPLAY=" + x_server().display() + " import -window root " + shot.string());
   fs::path page = shot;
   page.replace_extension(".page.png");
-  if (auto r = http_json("GET", window.driver_session_url() + "/screenshot", nullptr, 20000); r && (*r)["value"].is_string()) {
+  if (auto r = http_json("GET", window.driver_session_url() + "/screenshot", nullptr); r && (*r)["value"].is_string()) {
     write_file(page, base64_decode((*r)["value"].get<std::string>()));
   }
   return shot;

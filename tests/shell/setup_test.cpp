@@ -10,11 +10,8 @@ namespace {
 // Starts the program undriven and waits until the page has made its first
 // call (set-up has long finished by then) or the program has ended.
 std::optional<int> settle(Window& w) {
-  for (int i = 0; i < 400; ++i) {
-    if (!w.first_call_trace().empty()) break;
-    if (auto code = w.process().wait_for(0ms)) return code;
-    std::this_thread::sleep_for(100ms);
-  }
+  wait_until([&] { return !w.first_call_trace().empty() || w.process().wait_for(0ms).has_value(); }, wait_limit,
+             std::chrono::milliseconds(50));
   return w.process().wait_for(0ms);
 }
 
@@ -76,7 +73,7 @@ TEST(Setup, FatalCasesEndWithTheirMessage) {
         {"DISPLAY", x_server().display()}, {"NO_AT_BRIDGE", "1"}, {"QUILLMERE_SETTINGS", std::nullopt}};
     for (const auto& [k, v] : c.env) env[k] = v;
     Process p({QM_DESKTOP_BIN}, env, base / "out", base / "err");
-    auto code = p.wait_for(20s);
+    auto code = p.wait_for(wait_limit);
     ASSERT_TRUE(code) << c.name;
     EXPECT_EQ(*code, 101) << c.name;
     EXPECT_NE(read_file(base / "err").find(c.message), std::string::npos) << c.name << ": " << read_file(base / "err");

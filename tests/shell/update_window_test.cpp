@@ -30,15 +30,6 @@ Installed copy_program(const fs::path& dir) {
   return i;
 }
 
-bool wait_until(const std::function<bool()>& ok, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!ok()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(100ms);
-  }
-  return true;
-}
-
 TEST(UpdateWindow, AnnouncesInstallsAndRestartsIntoTheSignedBytes) {
   Peersim sim({"--peer", "update_host"});
   TempDir keys;
@@ -62,35 +53,40 @@ TEST(UpdateWindow, AnnouncesInstallsAndRestartsIntoTheSignedBytes) {
   options.env["QUILLMERE_SETTINGS"] = app.settings.string();
   Window w(options);
 
-  // The scheduled check, 3 s after start, announces the release.
+  // The scheduled check, 3 s after start (its timing is the page's own
+  // tests' rule), announces the release.
   const auto text_shown = [&](const std::string& text) {
     return w.exec("return document.body.innerText.includes(arguments[0]);", Json::array({text})) == true;
   };
-  ASSERT_TRUE(wait_until([&] { return text_shown("Update available — v0.3.1"); }, 60s)) << w.stderr_text();
+  ASSERT_TRUE(window_wait([&] { return text_shown("Update available — v0.3.1"); })) << w.stderr_text();
   EXPECT_TRUE(text_shown("Faster champion select."));
   EXPECT_TRUE(text_shown("Install & restart"));
 
   fs::create_directories(QM_ARTIFACTS);
   const std::string shot = std::string(QM_ARTIFACTS) + "/update-available.png";
   // The toast is painted, not only in the document: once it has slid in
-  // (its button stands still inside the window), a pixel in the button
-  // (light on the dark page) is light on the screen.
+  // (mounted, no transition of it running, its button still inside the
+  // window), a pixel in the button (light on the dark page) is light on the
+  // screen.
   const auto button_at = [&] {
     return w.exec(R"js(
       const b = [...document.querySelectorAll("button")].find((x) => x.textContent.trim() === "Install & restart");
       const r = b.getBoundingClientRect();
-      return [Math.round(r.x + r.width / 2), Math.round(r.y + 4), r.bottom <= innerHeight];
+      const toast = b.closest("[data-sonner-toast]");
+      const moving = !toast || toast.dataset.mounted !== "true" ||
+        toast.getAnimations({ subtree: true }).some((a) => a.playState === "running");
+      return [Math.round(r.x + r.width / 2), Math.round(r.y + 4), r.bottom <= innerHeight && !moving];
     )js");
   };
   Json rect = button_at();
-  ASSERT_TRUE(wait_until([&] {
+  ASSERT_TRUE(window_wait([&] {
     Json again = button_at();
     const bool still = again == rect && again[2] == true;
     rect = again;
     return still;
-  }, 20s));
+  }));
   const int x = rect[0].get<int>(), y = rect[1].get<int>();
-  const Rgb got = screen_pixel_until(shot, x, y, [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }, 30s);
+  const Rgb got = screen_pixel_until(shot, x, y, [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; });
   EXPECT_GT(got.r, 200) << got;
   std::cout << "screenshot: " << shot << "\n";
 
@@ -108,10 +104,10 @@ TEST(UpdateWindow, AnnouncesInstallsAndRestartsIntoTheSignedBytes) {
   ASSERT_EQ(clicked, true);
 
   // The old process ends by itself once its successor is started.
-  auto code = w.process().wait_for(60s);
+  auto code = w.process().wait_for(wait_limit);
   ASSERT_TRUE(code) << w.stderr_text();
   EXPECT_EQ(*code, 0) << w.stderr_text();
-  ASSERT_TRUE(wait_until([&] { return fs::exists(app.record); }, 30s)) << w.stderr_text();
+  ASSERT_TRUE(wait_until([&] { return fs::exists(app.record); })) << w.stderr_text();
 
   // The signed bytes, with the old permission bits, started with the original arguments.
   EXPECT_EQ(read_file(app.program), package);
@@ -143,7 +139,7 @@ TEST(UpdateWindow, AKeyThatIsNoMinisignKeyEndsStartUp) {
   options.drive = false;
   options.env["QUILLMERE_SETTINGS"] = (dir / "settings.json").string();
   Window w(options);
-  auto code = w.process().wait_for(30s);
+  auto code = w.process().wait_for(wait_limit);
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 1);
   EXPECT_NE(w.stderr_text().find("quillmere: settings: `updater_pubkey` must be a minisign public key"), std::string::npos)

@@ -3,6 +3,10 @@
 // else in it does, a click after a move reaches the page, a double press
 // maximises and restores, the edges and corners resize down to the minimum,
 // and GTK's animation setting reaches the page.
+//
+// Whether the window manager has the pointer is read from the page: while
+// it moves or resizes the window, the page sees no motion; once the page has
+// seen the pointer where it was sent, nothing else has it.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -11,41 +15,6 @@
 
 namespace qm::test {
 namespace {
-
-std::string on_display(const std::string& command) {
-  return run_capture("DISPLAY=" + x_server().display() + " " + command + " 2>&1");
-}
-
-// One openbox on the test program's X server, found and ended by its pid.
-class WindowManager {
- public:
-  WindowManager() {
-    dir_ = make_temp_dir("openbox");
-    proc_ = Process({"/usr/bin/openbox", "--sm-disable"},
-                    {{"DISPLAY", x_server().display()}, {"XDG_CONFIG_HOME", (dir_ / "config").string()},
-                     {"HOME", dir_.string()}},
-                    dir_ / "out", dir_ / "err");
-    // Ready once it has claimed the screen.
-    for (int i = 0; i < 300; ++i) {
-      if (on_display("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
-      std::this_thread::sleep_for(50ms);
-    }
-    throw std::runtime_error("openbox did not start: " + read_file(dir_ / "err"));
-  }
-  ~WindowManager() {
-    proc_.stop();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
- private:
-  fs::path dir_;
-  Process proc_;
-};
-
-void window_manager() {
-  static WindowManager wm;  // ended when the test program exits
-}
 
 // The toplevel's X id, found by its class.
 std::string toplevel_id() {
@@ -78,35 +47,47 @@ Geometry geometry(const std::string& id) {
   return g;
 }
 
-Geometry geometry_until(const std::string& id, const std::function<bool(const Geometry&)>& ok,
-                        std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  Geometry g = geometry(id);
-  while (!ok(g) && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(100ms);
-    g = geometry(id);
-  }
+// The window's geometry once `ok` holds (the last one read if it never does).
+Geometry geometry_until(const std::string& id, const std::function<bool(const Geometry&)>& ok) {
+  Geometry g;
+  window_wait([&] { return ok(g = geometry(id)); });
   return g;
 }
 
+using Point = std::pair<int, int>;
+Point operator+(Point a, Point b) { return {a.first + b.first, a.second + b.second}; }
+
 void pointer(const std::string& args) { on_display("xdotool " + args); }
+void pointer_to(Point p) { pointer("mousemove " + std::to_string(p.first) + " " + std::to_string(p.second)); }
+
+// Counts the page's pointer events and keeps the last of each kind, in the
+// view's coordinates; a listener that comes first, so nothing of the page
+// hides an event from it.
+constexpr const char* pointer_log = R"js(
+  window.__pointer = { n: 0 };
+  for (const type of ["mousedown", "mousemove", "mouseup"]) {
+    window.addEventListener(type, (e) => {
+      window.__pointer[type] = { x: e.clientX, y: e.clientY, n: ++window.__pointer.n };
+    }, true);
+  }
+)js";
 
 // A window on a real window manager, its page drawn and its title bar there.
 struct Framed {
   explicit Framed(Window::Config cfg = {}) : w((window_manager(), std::move(cfg))) {
-    for (int i = 0; i < 400 && w.exec("return !!document.querySelector('[data-title-bar]') && "
-                                      "!document.querySelector('[data-splash]')") != true;
-         ++i) {
-      std::this_thread::sleep_for(50ms);
-    }
-    for (int i = 0; i < 200 && (id = toplevel_id()).empty(); ++i) std::this_thread::sleep_for(50ms);
-    if (id.empty()) throw std::runtime_error("no toplevel");
+    const bool drawn = window_wait([&] {
+      return w.exec("return !!document.querySelector('[data-title-bar]') && !document.querySelector('[data-splash]')") ==
+             Json(true);
+    });
+    if (!drawn) throw std::runtime_error("the page never showed its title bar without the splash");
+    if (!window_wait([&] { return !(id = toplevel_id()).empty(); })) throw std::runtime_error("no toplevel");
     // Mapped and placed by the window manager.
     geometry_until(id, [](const Geometry& g) { return g.width == 1080; });
+    w.exec(pointer_log);
   }
 
   // The centre of the element `selector` on the screen.
-  std::pair<int, int> centre_of(const std::string& selector) {
+  Point centre_of(const std::string& selector) {
     Json r = w.exec("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
                     "return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];",
                     Json::array({selector}));
@@ -115,7 +96,7 @@ struct Framed {
   }
 
   // A point of the bar's own background, to the right of the left group.
-  std::pair<int, int> bar_background() {
+  Point bar_background() {
     Json p = w.exec(R"js(
       const left = document.querySelector("[data-left-group]").getBoundingClientRect();
       const x = Math.round(left.right + 24), y = 17;
@@ -126,19 +107,79 @@ struct Framed {
     return {g.x + p[0].get<int>(), g.y + p[1].get<int>()};
   }
 
-  // Presses at (x, y), and moves the pointer in small steps, `dx`, `dy` in
-  // all, while the button is held; then releases.
-  void press_and_move(std::pair<int, int> at, int dx, int dy) {
-    pointer("mousemove " + std::to_string(at.first) + " " + std::to_string(at.second));
-    pointer("mousedown 1");
-    for (int i = 0; i < 12; ++i) {
-      pointer("mousemove_relative -- " + std::to_string(dx / 12) + " " + std::to_string(dy / 12));
-      std::this_thread::sleep_for(60ms);
-    }
-    pointer("mouseup 1");
+  // The number of pointer events the page has seen so far.
+  int seen() { return w.exec("return window.__pointer.n;").get<int>(); }
+  // Whether the point `at` of the screen lies on a disabled control, which
+  // the page gets no pointer event on.
+  bool on_disabled(Point at) {
+    const Geometry g = geometry(id);
+    return w.exec("return !!document.elementFromPoint(arguments[0], arguments[1])?.closest(':disabled');",
+                  Json::array({at.first - g.x, at.second - g.y})) == Json(true);
+  }
+  // Waits until the page has seen, after event number `after`, a `type` event
+  // with the pointer at `at` on the screen.
+  bool page_saw(const std::string& type, Point at, int after) {
+    return window_wait([&] {
+      const Geometry g = geometry(id);
+      const Json e = w.exec("return window.__pointer[arguments[0]] ?? null;", Json::array({type}));
+      return e.is_object() && e["n"].get<int>() > after && e["x"] == Json(at.first - g.x) &&
+             e["y"] == Json(at.second - g.y);
+    });
   }
 
+  // Presses at `at` and moves the pointer in twelve steps, `by` in all, while
+  // the button is held; then releases. True once the page has seen the
+  // press (unless it lies on a disabled control, which gets no events), the
+  // last step and the release: had the press let the window manager take
+  // the pointer, the page would have seen no more of it. What an earlier
+  // pull selected is let go first: a press on a selection drags it, and the
+  // page sees no more of that pointer until the drop.
+  bool press_and_move(Point at, Point by) {
+    w.exec("getSelection()?.removeAllRanges();");
+    int mark = seen();
+    pointer_to(at);
+    pointer("mousedown 1");
+    if (!on_disabled(at) && !page_saw("mousedown", at, mark)) return false;
+    // Whatever the press asked of the program has been handled by the time
+    // a later call is answered: the page's calls are taken in order.
+    w.call("plugin:window|is_maximized");
+    mark = seen();
+    for (int i = 1; i <= 12; ++i) pointer_to(at + Point{by.first * i / 12, by.second * i / 12});
+    if (!on_disabled(at + by) && !page_saw("mousemove", at + by, mark)) return false;
+    mark = seen();
+    pointer("mouseup 1");
+    return page_saw("mouseup", at + by, mark);
+  }
+
+  // Holds the button at `at` and nudges the pointer by `nudge` and back
+  // until the window changes: the window manager takes the pointer a little
+  // after the press (the program asks it to). The geometry it changed to.
+  Geometry hold_until_taken(Point at, Point nudge, const Geometry& before) {
+    pointer_to(at);
+    pointer("mousedown 1");
+    bool out = false;
+    Geometry g = before;
+    window_wait([&] {
+      out = !out;
+      pointer_to(out ? at + nudge : at);
+      g = geometry(id);
+      return !(g == before);
+    });
+    return g;
+  }
+
+  // Sends the pointer to `p` (inside the window) and waits until the page
+  // has it there: the window manager has let go of it.
+  bool pointer_back(Point p) {
+    const int mark = seen();
+    pointer_to(p);
+    return page_saw("mousemove", p, mark);
+  }
+
+  // The page's fonts and two more frames drawn, then the screen kept.
   void shot(const std::string& name) {
+    w.exec_async("const done = arguments[0]; document.fonts.ready.then(() => done(true));");
+    w.frames();
     fs::create_directories(QM_ARTIFACTS);
     on_display("import -window root " + std::string(QM_ARTIFACTS) + "/" + name);
   }
@@ -152,16 +193,10 @@ TEST(WindowFrame, TheBarsBackgroundMovesTheWindowAndTheNextClickReachesTheSearch
   const Geometry start = geometry(f.id);
 
   // Held and moved: the window follows the pointer, by as much as it moved.
-  const auto bar = f.bar_background();
-  pointer("mousemove " + std::to_string(bar.first) + " " + std::to_string(bar.second));
-  pointer("mousedown 1");
-  Geometry moving = start;
-  for (int i = 0; i < 100 && moving == start; ++i) {
-    pointer("mousemove_relative -- 2 1");
-    moving = geometry_until(f.id, [&](const Geometry& g) { return !(g == start); }, 300ms);
-  }
+  const Point bar = f.bar_background();
+  const Geometry moving = f.hold_until_taken(bar, {2, 1}, start);
   ASSERT_FALSE(moving == start) << "the window never followed the pointer";
-  for (int i = 0; i < 10; ++i) pointer("mousemove_relative -- 10 6");
+  for (int i = 1; i <= 10; ++i) pointer_to(bar + Point{10 * i, 6 * i});
   pointer("mouseup 1");
   // The window manager follows from where its grab began, a little after the
   // press: most of the way, not to the pixel.
@@ -170,34 +205,26 @@ TEST(WindowFrame, TheBarsBackgroundMovesTheWindowAndTheNextClickReachesTheSearch
   EXPECT_GE(moved.y, start.y + 40) << moved;
   EXPECT_EQ(moved.width, 1080);
 
-  // Released: the pointer goes on alone.
-  for (int i = 0; i < 5; ++i) pointer("mousemove_relative -- 20 10");
-  std::this_thread::sleep_for(300ms);
+  // Released: the pointer goes on alone, back in the page.
+  EXPECT_TRUE(f.pointer_back(bar + Point{200, 110})) << "the window kept the pointer after the release";
   EXPECT_EQ(geometry(f.id), moved);
 
   // The first click after the move reaches the field: the page did not take
   // it for the end of a drag.
-  const auto field = f.centre_of("[data-search-box] input");
+  const Point field = f.centre_of("[data-search-box] input");
   pointer("mousemove " + std::to_string(field.first) + " " + std::to_string(field.second) + " click 1");
-  Json focused;
-  for (int i = 0; i < 100 && (focused = f.w.exec("return document.activeElement?.matches('[data-search-box] input')")) != true; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(focused, true);
+  EXPECT_TRUE(window_wait([&] { return f.w.exec("return document.activeElement?.matches('[data-search-box] input')") == Json(true); }));
   pointer("type ahri");
-  Json typed;
-  for (int i = 0; i < 100 && (typed = f.w.exec("return document.querySelector('[data-search-box] input').value")) != "ahri"; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(typed, "ahri");
+  EXPECT_TRUE(window_wait([&] { return f.w.exec("return document.querySelector('[data-search-box] input').value") == Json("ahri"); }))
+      << f.w.exec("return document.querySelector('[data-search-box] input').value");
   pointer("key Escape");
 
-  // Presses on the bar's controls move nothing.
+  // Presses on the bar's controls move nothing: the page has every step of
+  // the pointer while the button is held.
   const Geometry here = geometry(f.id);
   for (const char* control : {"[data-search-box] input", "[data-left-group]", "[data-window-controls] button",
                               "[data-centre-group] button"}) {
-    f.press_and_move(f.centre_of(control), 72, 48);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(f.press_and_move(f.centre_of(control), {72, 48})) << control;
     EXPECT_EQ(geometry(f.id), here) << control;
   }
   EXPECT_EQ(f.w.call("plugin:window|is_maximized")["value"], false);
@@ -207,43 +234,46 @@ TEST(WindowFrame, TheBarsBackgroundMovesTheWindowAndTheNextClickReachesTheSearch
 TEST(WindowFrame, AQuickClickOnTheBarLeavesTheWindowStill) {
   Framed f;
   const Geometry start = geometry(f.id);
-  const auto bar = f.bar_background();
   for (int round = 0; round < 3; ++round) {
-    pointer("mousemove " + std::to_string(bar.first) + " " + std::to_string(bar.second) + " click 1");
-    // Whenever the page's call arrives, it finds the press released: the
-    // window does not stick to the pointer.
-    std::this_thread::sleep_for(600ms);
-    for (int i = 0; i < 5; ++i) pointer("mousemove_relative -- 15 9");
-    std::this_thread::sleep_for(300ms);
+    // Each round 12 px further along the bar: clicks in one place in quick
+    // succession would be a double press.
+    const Point bar = f.bar_background() + Point{12 * round, 0};
+    EXPECT_EQ(f.w.exec("return document.elementFromPoint(arguments[0], arguments[1]).hasAttribute('data-drag-region');",
+                       Json::array({bar.first - start.x, bar.second - start.y})),
+              true);
+    const int mark = f.seen();
+    pointer_to(bar);
+    pointer("click 1");
+    ASSERT_TRUE(f.page_saw("mouseup", bar, mark)) << "round " << round;
+    // The press's call has been answered once a later one is: whenever it
+    // arrived, it found the press released, and the window does not stick
+    // to the pointer.
+    f.w.call("plugin:window|is_maximized");
+    EXPECT_TRUE(f.pointer_back(bar + Point{75, 45})) << "round " << round;
     EXPECT_EQ(geometry(f.id), start) << "round " << round;
   }
   // And the page still takes the next click as a click.
-  const auto field = f.centre_of("[data-search-box] input");
+  const Point field = f.centre_of("[data-search-box] input");
   pointer("mousemove " + std::to_string(field.first) + " " + std::to_string(field.second) + " click 1");
-  Json focused;
-  for (int i = 0; i < 100 && (focused = f.w.exec("return document.activeElement?.matches('[data-search-box] input')")) != true; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(focused, true);
+  EXPECT_TRUE(window_wait([&] { return f.w.exec("return document.activeElement?.matches('[data-search-box] input')") == Json(true); }));
 }
 
 TEST(WindowFrame, ADoublePressMaximisesAndTheNextRestoresSizeAndPlace) {
   Framed f;
   const Geometry start = geometry(f.id);
-  const auto bar = f.bar_background();
+  const Point bar = f.bar_background();
+  // Two clicks 80 ms apart, as a user's double press is.
   pointer("mousemove " + std::to_string(bar.first) + " " + std::to_string(bar.second) + " click --repeat 2 --delay 80 1");
   const Geometry full = geometry_until(f.id, [](const Geometry& g) { return g.width == 1280; });
   EXPECT_EQ(full, (Geometry{0, 0, 1280, 800}));
   EXPECT_EQ(f.w.call("plugin:window|is_maximized")["value"], true);
 
-  // Maximised, the edges are the page's: a press there resizes nothing.
-  pointer("mousemove 1278 400 mousedown 1");
-  for (int i = 0; i < 6; ++i) pointer("mousemove_relative -- -40 0");
-  pointer("mouseup 1");
-  std::this_thread::sleep_for(500ms);
+  // Maximised, the edges are the page's: the page has the press and every
+  // step of the pull, and nothing is resized.
+  EXPECT_TRUE(f.press_and_move({1278, 400}, {-240, 0}));
   EXPECT_EQ(geometry(f.id), full);
 
-  const auto again = f.bar_background();
+  const Point again = f.bar_background();
   pointer("mousemove " + std::to_string(again.first) + " " + std::to_string(again.second) + " click --repeat 2 --delay 80 1");
   const Geometry back = geometry_until(f.id, [](const Geometry& g) { return g.width == 1080; });
   EXPECT_EQ(back, start);
@@ -259,51 +289,45 @@ TEST(WindowFrame, EdgesAndCornersResizeDownToTheMinimumAndTheNextStartIsAsConfig
   {
     Framed f(cfg);
     const Geometry start = geometry(f.id);
+    const Point inside{start.x + 300, start.y + 200};
     // The right edge, pulled far to the left: the width stops at 860.
-    pointer("mousemove " + std::to_string(start.x + start.width - 2) + " " + std::to_string(start.y + 300) +
-            " mousedown 1");
-    for (int i = 0; i < 15; ++i) {
-      pointer("mousemove_relative -- -25 0");
-      std::this_thread::sleep_for(30ms);
-    }
+    const Point right{start.x + start.width - 2, start.y + 300};
+    ASSERT_FALSE(f.hold_until_taken(right, {-2, 0}, start) == start) << "the edge never followed the pointer";
+    pointer_to(right + Point{-375, 0});
     pointer("mouseup 1");
     Geometry narrow = geometry_until(f.id, [](const Geometry& g) { return g.width == 860; });
+    ASSERT_TRUE(f.pointer_back(inside));
+    narrow = geometry(f.id);
     EXPECT_EQ(narrow.width, 860) << narrow;
     EXPECT_EQ(narrow.height, 720);
     EXPECT_EQ(narrow.x, start.x);
 
     // The bottom-left corner, pulled up and right: both stop at the minimum.
-    pointer("mousemove " + std::to_string(narrow.x + 3) + " " + std::to_string(narrow.y + narrow.height - 3) +
-            " mousedown 1");
-    for (int i = 0; i < 15; ++i) {
-      pointer("mousemove_relative -- 20 -20");
-      std::this_thread::sleep_for(30ms);
-    }
+    const Point corner{narrow.x + 3, narrow.y + narrow.height - 3};
+    ASSERT_FALSE(f.hold_until_taken(corner, {0, -2}, narrow) == narrow) << "the corner never followed the pointer";
+    pointer_to(corner + Point{300, -300});
     pointer("mouseup 1");
-    const Geometry small = geometry_until(f.id, [](const Geometry& g) { return g.height == 540; });
+    geometry_until(f.id, [](const Geometry& g) { return g.height == 540; });
+    ASSERT_TRUE(f.pointer_back(inside));
+    const Geometry small = geometry(f.id);
     EXPECT_EQ(small.width, 860) << small;
     EXPECT_EQ(small.height, 540) << small;
     EXPECT_EQ(small.y, narrow.y);
     EXPECT_EQ(plain(f.w.call("plugin:window|inner_size")["value"]), plain(Json{{"width", 860}, {"height", 540}}));
 
     // Grown again from the top edge.
-    pointer("mousemove " + std::to_string(small.x + 400) + " " + std::to_string(small.y + 1) + " mousedown 1");
-    for (int i = 0; i < 5; ++i) {
-      pointer("mousemove_relative -- 0 -10");
-      std::this_thread::sleep_for(30ms);
-    }
+    const Point top{small.x + 400, small.y + 1};
+    ASSERT_FALSE(f.hold_until_taken(top, {0, -2}, small) == small) << "the top edge never followed the pointer";
+    pointer_to(top + Point{0, -50});
     pointer("mouseup 1");
-    const Geometry taller = geometry_until(f.id, [](const Geometry& g) { return g.height > 540; });
+    ASSERT_TRUE(f.pointer_back({small.x + 300, small.y + 200}));
+    const Geometry taller = geometry(f.id);
     EXPECT_GT(taller.height, 540) << taller;
     EXPECT_LT(taller.y, small.y);
 
-    f.w.exec_async("const done = arguments[0]; document.fonts.ready.then(() => setTimeout(done, 300));");
     f.shot("frame-860.png");
-    try {
-      f.w.call("plugin:window|close", Json::object(), 1000);
-    } catch (const std::exception&) {
-    }
-    EXPECT_EQ(f.w.process().wait_for(10s), 0);
+    f.w.send("plugin:window|close");
+    EXPECT_EQ(f.w.process().wait_for(wait_limit), 0);
   }
   // Nothing of the last run's size is kept.
   Framed again(cfg);

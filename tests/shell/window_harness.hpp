@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "shell/page_clock.hpp"
+#include "support/wait.hpp"
 
 extern char** environ;
 
@@ -155,13 +157,15 @@ class Process {
     if (pid_ > 0 && !status_) ::kill(pid_, sig);
   }
 
+  // Asks politely, and only a program that has not ended within the
+  // generous limit is killed.
   void stop() {
     if (pid_ <= 0 || status_) return;
     ::kill(pid_, SIGTERM);
-    if (!wait_for(5s)) {
+    if (!wait_for(wait_limit)) {
       ::kill(-pid_, SIGKILL);
       ::kill(pid_, SIGKILL);
-      wait_for(5s);
+      wait_for(wait_limit);
     }
   }
 
@@ -238,7 +242,7 @@ inline std::optional<Rgb> screen_pixel(const std::string& shot, int x, int y) {
 // events, later still on a busy machine: the screen is read again until `ok`
 // holds or the time is up. The last reading is returned ({-1,-1,-1} if none).
 inline Rgb screen_pixel_until(const std::string& shot, int x, int y, const std::function<bool(const Rgb&)>& ok,
-                              std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+                              std::chrono::milliseconds limit = wait_limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   Rgb last{-1, -1, -1};
   for (;;) {
@@ -246,6 +250,41 @@ inline Rgb screen_pixel_until(const std::string& shot, int x, int y, const std::
     if ((last.r >= 0 && ok(last)) || std::chrono::steady_clock::now() > deadline) return last;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
+}
+
+// Runs `command` on the test's X server; answers what it printed.
+inline std::string on_display(const std::string& command) {
+  return run_capture("DISPLAY=" + x_server().display() + " " + command + " 2>&1");
+}
+
+// One openbox for the whole test program, on the test's X server, with a
+// configuration of its own; ready once it has claimed the screen.
+class WindowManager {
+ public:
+  WindowManager() {
+    dir_ = make_temp_dir("openbox");
+    proc_ = Process({"/usr/bin/openbox", "--sm-disable"},
+                    {{"DISPLAY", x_server().display()}, {"XDG_CONFIG_HOME", (dir_ / "config").string()},
+                     {"HOME", dir_.string()}},
+                    dir_ / "out", dir_ / "err");
+    if (!wait_until([] { return on_display("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+                    wait_limit, std::chrono::milliseconds(50))) {
+      throw std::runtime_error("openbox did not start: " + read_file(dir_ / "err"));
+    }
+  }
+  ~WindowManager() {
+    proc_.stop();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+ private:
+  fs::path dir_;
+  Process proc_;
+};
+
+inline void window_manager() {
+  static WindowManager wm;  // ended when the test program exits
 }
 
 inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
@@ -257,8 +296,10 @@ inline nlohmann::json plain(const Json& j) { return nlohmann::json::parse(j.dump
 
 // ---- a minimal WebDriver client -----------------------------------------------
 
+// A request's own limit lies beyond every wait the driver makes for a
+// script (see script_limit): only a driver that is gone reaches it.
 inline std::optional<Json> http_json(const std::string& method, const std::string& url, const Json* body,
-                                     long timeout_ms = 60000) {
+                                     long timeout_ms = 120000) {
   CURL* c = curl_easy_init();
   std::string response, payload = body ? json::dump(*body) : std::string();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -282,12 +323,24 @@ inline std::optional<Json> http_json(const std::string& method, const std::strin
   return std::move(parsed).value();
 }
 
+// How long the driver lets an asynchronous script run: past the page's own
+// wait for an answer (wait_limit), so the page always says first.
+inline constexpr std::chrono::milliseconds script_limit{90000};
+
+// A wait on the window: every look costs the program, the driver and the page
+// some of the machine they are waited on for, so it looks every 100 ms, not
+// as often as it could.
+inline bool window_wait(const std::function<bool()>& ok, std::chrono::milliseconds limit = wait_limit) {
+  return wait_until(ok, limit, std::chrono::milliseconds(100));
+}
+
 struct WindowOptions {
   std::vector<std::string> extra_args;
   std::map<std::string, std::optional<std::string>> env;
   fs::path data_home;  // empty: a fresh temporary one
   bool drive = true;   // attach WebKitWebDriver
   fs::path program;    // empty: the program just built
+  bool page_clock = false;  // the page's timers on the tests' clock (page_clock.hpp)
 };
 
 // The program under test, with a driver attached to its window.
@@ -305,6 +358,10 @@ class Window {
     std::vector<std::string> argv = {cfg.program.empty() ? std::string(QM_DESKTOP_BIN) : cfg.program.string()};
     if (cfg.drive) argv.push_back("--automation");
     argv.push_back("--test-hooks");
+    if (cfg.page_clock) {
+      write_file(dir_ / "page-clock.js", page_clock_script);
+      argv.push_back("--test-page-script=" + (dir_ / "page-clock.js").string());
+    }
     for (const auto& a : cfg.extra_args) argv.push_back(a);
     std::map<std::string, std::optional<std::string>> env = {
         {"DISPLAY", x_server().display()},
@@ -327,18 +384,22 @@ class Window {
                       {{"DISPLAY", x_server().display()}}, dir_ / "driver.out", dir_ / "driver.err");
     Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", Json::object()}}}}}};
     // One request may take long on a loaded machine; one given up on still
-    // makes its session in the program, which then refuses a second.
-    auto end = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < end) {
-      auto r = http_json("POST", base() + "/session", &caps, 45000);
-      if (r && r->contains("value") && (*r)["value"].contains("sessionId")) {
-        session_ = (*r)["value"]["sessionId"].get<std::string>();
-        break;
-      }
-      if (app_.wait_for(0ms)) break;
-      std::this_thread::sleep_for(100ms);
-    }
+    // makes its session in the program, which then refuses a second. So
+    // each waits as long as the driver may, and a refusal (the driver not
+    // listening yet) is asked again.
+    wait_until(
+        [&] {
+          auto r = http_json("POST", base() + "/session", &caps);
+          if (r && r->contains("value") && (*r)["value"].contains("sessionId")) {
+            session_ = (*r)["value"]["sessionId"].get<std::string>();
+            return true;
+          }
+          return app_.wait_for(0ms).has_value();
+        },
+        wait_limit, 100ms);
     if (session_.empty()) throw std::runtime_error("no WebDriver session: " + read_file(dir_ / "stderr"));
+    Json timeouts = {{"script", script_limit.count()}};
+    http_json("POST", base() + "/session/" + session_ + "/timeouts", &timeouts);
     wait_until_page_ready();
   }
 
@@ -356,7 +417,7 @@ class Window {
                 << read_file(dir_ / "stdout") << "---- driver\n" << read_file(dir_ / "driver.err")
                 << read_file(dir_ / "driver.out") << "----\n";
     }
-    if (!session_.empty() && !app_.wait_for(0ms)) http_json("DELETE", base() + "/session/" + session_, nullptr, 5000);
+    if (!session_.empty() && !app_.wait_for(0ms)) http_json("DELETE", base() + "/session/" + session_, nullptr);
     driver_.stop();
     app_.stop();
     std::error_code ec;
@@ -374,13 +435,8 @@ class Window {
   std::string first_call_trace() const { return read_file(trace_); }
 
   // Waits until the page's own first bridge call has reached the program.
-  bool wait_for_first_call(std::chrono::milliseconds limit = 30s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (first_call_trace().empty()) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(20ms);
-    }
-    return true;
+  bool wait_for_first_call() {
+    return wait_until([&] { return !first_call_trace().empty(); });
   }
 
   // Closes the window from the driver (WebDriver's Close Window, which a
@@ -388,7 +444,7 @@ class Window {
   // the web view itself to close.
   void close_from_driver() {
     if (session_.empty()) return;
-    http_json("DELETE", base() + "/session/" + session_ + "/window", nullptr, 10000);
+    http_json("DELETE", base() + "/session/" + session_ + "/window", nullptr);
     session_.clear();
   }
 
@@ -409,10 +465,51 @@ class Window {
   }
 
   // One call through the page's bridge protocol; the answer envelope
-  // ({ok, value} or {ok: false, error}), or null when none came in time.
-  Json call(const std::string& cmd, Json args = Json::object(), int wait_ms = 10000) {
-    return exec_async(std::string(call_script), Json::array({cmd, std::move(args), wait_ms}));
+  // ({ok, value} or {ok: false, error}), or null when none came within the
+  // generous limit.
+  Json call(const std::string& cmd, Json args = Json::object()) {
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(wait_limit).count();
+    return exec_async(std::string(call_script), Json::array({cmd, std::move(args), limit}));
   }
+
+  // A call whose answer the page does not wait for (one that ends the
+  // window, say): it is on its way once this returns.
+  void send(const std::string& cmd, Json args = Json::object()) {
+    Json body = {{"script", R"js(
+      const [cmd, args] = arguments;
+      document.dispatchEvent(new CustomEvent("quillmere:invoke",
+        { detail: JSON.stringify({ id: Math.floor(Math.random() * 1e9), cmd, args }) }));
+    )js"},
+                 {"args", Json::array({cmd, std::move(args)})}};
+    // The window may be gone before the driver answers.
+    http_json("POST", base() + "/session/" + session_ + "/execute/sync", &body);
+  }
+
+  // Waits until the page has drawn `n` more frames: what it was given
+  // before has been rendered (and its effects run) by then.
+  void frames(int n = 2) {
+    exec_async(R"js(
+      const [n, done] = arguments;
+      const step = (left) => (left === 0 ? done(true) : requestAnimationFrame(() => step(left - 1)));
+      step(n);
+    )js",
+               Json::array({n}));
+  }
+
+  // The page's clock (WindowOptions::page_clock; page_clock.hpp): paused, it
+  // moves only by tick(ms), which answers how many of the page's timers fired.
+  void clock_pause() { exec("window.__qmClock.pause();"); }
+  int clock_tick(double ms) { return exec("return window.__qmClock.tick(arguments[0]);", Json::array({ms})).get<int>(); }
+  double clock_now() { return exec("return window.__qmClock.now();").get<double>(); }
+  // When the first held timer asked for `delay` ms fires, on the page's clock.
+  std::optional<double> clock_held(double delay) {
+    Json at = exec("const t = window.__qmClock.held().find((t) => t.delay === arguments[0]); return t ? t.at : null;",
+                   Json::array({delay}));
+    if (!at.is_number()) return std::nullopt;
+    return at.get<double>();
+  }
+  void clock_resume() { exec("window.__qmClock.resume();"); }
+  bool clock_paused() { return exec("return !!window.__qmClock && window.__qmClock.paused();") == Json(true); }
 
   static constexpr std::string_view call_script = R"js(
     const [cmd, args, waitMs, done] = arguments;
@@ -432,12 +529,11 @@ class Window {
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   void wait_until_page_ready() {
-    auto end = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < end) {
-      Json state = exec("return document.readyState + ' ' + location.href;");
-      if (state.is_string() && state.get<std::string>().rfind("complete", 0) == 0) return;
-      std::this_thread::sleep_for(50ms);
-    }
+    const bool ready = window_wait([&] {
+      Json state = exec("return document.readyState;");
+      return state == Json("complete");
+    });
+    if (!ready) throw std::runtime_error("the page did not finish loading: " + read_file(dir_ / "stderr"));
   }
 
   fs::path dir_, data_home_, trace_;

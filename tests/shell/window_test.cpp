@@ -2,6 +2,8 @@
 // window, the security policy, the bridge, the access rules, restart and close.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <regex>
 
 #include "shell/window_harness.hpp"
@@ -41,15 +43,14 @@ TEST(Window, OpensAt1080x720UndecoratedWithThePageFromMemory) {
   EXPECT_NE(props.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0"), std::string::npos) << props;
 
   // The page has painted by now: its root is up and the start-up splash gone.
-  for (int i = 0; i < 400 && w.exec("return !!document.querySelector('[data-app-root]') && "
-                                    "!document.querySelector('[data-splash]')") != true;
-       ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
+  EXPECT_TRUE(window_wait([&] {
+    return w.exec("return !!document.querySelector('[data-app-root]') && !document.querySelector('[data-splash]')") ==
+           Json(true);
+  }));
   EXPECT_EQ(w.exec("return document.querySelector('header[data-drag-region]') !== null"), true);
   // Fonts loaded and two frames drawn before the picture is taken.
-  w.exec_async("const done = arguments[0]; document.fonts.ready.then(() => requestAnimationFrame(() => "
-               "requestAnimationFrame(() => setTimeout(done, 300))));");
+  w.exec_async("const done = arguments[0]; document.fonts.ready.then(() => done(true));");
+  w.frames();
   const std::string shot = std::string(QM_ARTIFACTS) + "/window.png";
   fs::create_directories(QM_ARTIFACTS);
   // The window's corner shows the page's own dark title bar, no longer the
@@ -137,7 +138,9 @@ TEST(Window, EventsPushedFromAWorkerThreadArriveInOrderBeforeTheAnswer) {
   EXPECT_EQ(r["seenAtAnswer"], expected);
 
   // Not listened to: not delivered. (The page's own events, such as the
-  // watcher's "lcu-status" every few seconds, still come.)
+  // watcher's "lcu-status" every few seconds, still come.) Events come
+  // before the answer made after them, as just seen: at the answer, any
+  // that were delivered are there.
   ASSERT_EQ(w.call("plugin:event|unlisten", {{"event", "test:burst"}})["ok"], true);
   Json quiet = w.exec_async(R"js(
     const done = arguments[0];
@@ -146,7 +149,7 @@ TEST(Window, EventsPushedFromAWorkerThreadArriveInOrderBeforeTheAnswer) {
       if (JSON.parse(e.detail).event === "test:burst") n++;
     });
     document.addEventListener("quillmere:reply", function on(e) {
-      if (JSON.parse(e.detail).id === 78) setTimeout(() => done(n), 200);
+      if (JSON.parse(e.detail).id === 78) done(n);
     });
     document.dispatchEvent(new CustomEvent("quillmere:invoke",
       { detail: JSON.stringify({ id: 78, cmd: "qm_test_emit", args: { event: "test:burst", count: 10 } }) }));
@@ -193,8 +196,9 @@ TEST(Window, AccessRulesGrantRefuseAndPassTheProgramsOwnCommands) {
       {"telemetry_set_install_id", {{"id", ""}}, {{"ok", true}, {"value", nullptr}}},
   };
   for (const auto& c : cases) EXPECT_EQ(plain(w.call(c.cmd, c.args)), plain(c.expected)) << c.cmd;
-  // "exit" was refused: the program still runs.
-  EXPECT_FALSE(w.process().wait_for(200ms));
+  // "exit" was refused: the program still runs, and answers the next call.
+  EXPECT_EQ(w.call("plugin:app|version")["value"], "0.3.0");
+  EXPECT_FALSE(w.process().wait_for(0ms));
 }
 
 TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
@@ -215,8 +219,7 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
   Window w(cfg);
   const std::string url = "https://example.org/a?b=c d";
   EXPECT_EQ(plain(w.call("plugin:opener|open_url", {{"url", url}})), plain(Json{{"ok", true}, {"value", nullptr}}));
-  for (int i = 0; i < 150 && read_file(log).empty(); ++i) std::this_thread::sleep_for(100ms);
-  EXPECT_EQ(read_file(log), url + "\n");
+  EXPECT_TRUE(wait_until([&] { return read_file(log) == url + "\n"; })) << read_file(log);
 
   // The opener's link rule in the page: a link to a new window goes to the
   // handler, the page stays where it is.
@@ -228,10 +231,7 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
     document.body.appendChild(a);
     a.click();
   )js");
-  for (int i = 0; i < 150 && read_file(log).find("linked") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_EQ(read_file(log), url + "\nhttps://example.org/linked\n");
+  EXPECT_TRUE(wait_until([&] { return read_file(log) == url + "\nhttps://example.org/linked\n"; })) << read_file(log);
   EXPECT_EQ(w.exec("return location.href"), "app://localhost/index.html");
   w.end();
   fs::remove_all(home);
@@ -240,22 +240,28 @@ TEST(Window, OpenerLaunchesThroughTheDesktopsHandler) {
 TEST(Window, NavigationElsewhereAndNewWindowsAreRefused) {
   Window w;
   Json opened = w.exec(R"js(
+    window.__stays = 1;
     const win = window.open("https://example.org/", "_blank");
     location.href = "https://example.org/";
     return win === null;
   )js");
   EXPECT_EQ(opened, true);
-  std::this_thread::sleep_for(500ms);
+  // The program has decided once it says so; the page, told before the
+  // driver's next script reaches it, is the same document still.
+  EXPECT_TRUE(wait_until([&] { return w.stderr_text().find("[window] refused navigation to https://example.org/") != std::string::npos; }))
+      << w.stderr_text();
   EXPECT_EQ(w.exec("return location.href"), "app://localhost/index.html");
+  EXPECT_EQ(w.exec("return window.__stays ?? null"), 1);
   // Still the program's page, still answered.
   EXPECT_EQ(w.call("plugin:app|version")["value"], "0.3.0");
   // Another path of the page's own origin is fine: it serves the start page.
   w.exec("location.href = 'app://localhost/settings';");
-  for (int i = 0; i < 200 && w.exec("return location.pathname") != "/settings"; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(window_wait([&] { return w.exec("return location.pathname") == Json("/settings"); }));
+  EXPECT_TRUE(window_wait([&] { return w.exec("return document.readyState") == Json("complete"); }));
   EXPECT_EQ(w.exec("return document.title"), "Quillmere");
 }
 
-TEST(Window, PageFromAnotherOriginGetsNoAnswer) {
+TEST(Window, PageFromAnotherOriginHasNoBridgeToTheProgram) {
   const auto data = make_temp_dir("origin");
   const auto page = data / "com.varnel.quillmere/dragon_cache/other.html";
   write_file(page, "<!DOCTYPE html><html><body>another origin</body></html>");
@@ -271,9 +277,38 @@ TEST(Window, PageFromAnotherOriginGetsNoAnswer) {
   Window w(cfg);
   EXPECT_EQ(w.exec("return location.origin"), "asset://localhost");
   EXPECT_EQ(w.exec("return typeof window.webkit?.messageHandlers?.quillmere"), "undefined");
-  EXPECT_EQ(w.call("debug_set_channel", {{"channel", "lcu"}, {"enabled", true}}, 1500), nullptr);
-  EXPECT_EQ(w.call("plugin:app|version", Json::object(), 500), nullptr);
-  EXPECT_EQ(w.first_call_trace(), "");  // nothing reached the program
+  // The bridge's own script is not in this page: a press on a drag region,
+  // which the bridge takes for itself, is left to the page; and the page's
+  // calls go out with no one to take them.
+  const std::string probe = R"js(
+    const d = document.createElement("div");
+    d.setAttribute("data-drag-region", "");
+    document.body.appendChild(d);
+    const press = new MouseEvent("mousedown", { bubbles: true, cancelable: true, button: 0 });
+    d.dispatchEvent(press);
+    d.remove();
+    return press.defaultPrevented;
+  )js";
+  EXPECT_EQ(w.exec(probe), false);
+  w.exec(R"js(
+    for (const [cmd, args] of [["debug_set_channel", { channel: "lcu", enabled: true }], ["plugin:app|version", {}]]) {
+      document.dispatchEvent(new CustomEvent("quillmere:invoke", { detail: JSON.stringify({ id: 1, cmd, args }) }));
+    }
+  )js");
+  // The program's own page, opened after those calls: its first call is the
+  // first to reach the program (the page's messages are taken in order), so
+  // none of them did. And the bridge is there: it takes the press.
+  timespec before{};
+  ::clock_gettime(CLOCK_MONOTONIC, &before);
+  w.exec("location.href = 'app://localhost/index.html';");
+  ASSERT_TRUE(w.wait_for_first_call());
+  std::istringstream trace(w.first_call_trace());
+  long long pid = 0, at = 0;
+  trace >> pid >> at;
+  EXPECT_EQ(pid, w.process().pid());
+  EXPECT_GT(at, static_cast<long long>(before.tv_sec) * 1000000000LL + before.tv_nsec) << "a call of the other page came first";
+  EXPECT_TRUE(window_wait([&] { return w.exec("return location.origin") == Json("app://localhost"); }));
+  EXPECT_EQ(w.exec(probe), true);
   w.end();
   fs::remove_all(data);
 }
@@ -311,12 +346,8 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
   auto rid = w.call("plugin:store|load", {{"path", "settings.json"}})["value"];
   // Written 100 ms later, or by the flush before the restart: either way on disk.
   ASSERT_EQ(w.call("plugin:store|set", {{"rid", rid}, {"key", "beforeRestart"}, {"value", 1}})["ok"], true);
-  try {
-    w.call("plugin:process|restart", Json::object(), 1000);
-  } catch (const std::exception&) {
-    // The driver loses its browser mid-call.
-  }
-  EXPECT_EQ(w.process().wait_for(10s), 0);
+  w.send("plugin:process|restart");
+  EXPECT_EQ(w.process().wait_for(wait_limit), 0);
   // Beside what the page itself keeps there (its install id).
   auto written = json::parse(read_file(w.app_data() / "settings.json"));
   ASSERT_TRUE(written) << read_file(w.app_data() / "settings.json");
@@ -324,21 +355,20 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
 
   // The new process makes its own first bridge call.
   pid_t second = 0;
-  for (int i = 0; i < 200 && second == 0; ++i) {
+  wait_until([&] {
     std::istringstream lines(w.first_call_trace());
     std::string line;
     int n = 0;
     while (std::getline(lines, line)) {
       if (++n == 2) second = std::stoi(line);
     }
-    if (second == 0) std::this_thread::sleep_for(100ms);
-  }
+    return second != 0;
+  });
   ASSERT_NE(second, 0) << w.stderr_text();
   EXPECT_NE(second, w.process().pid());
   EXPECT_TRUE(running(second));
   ::kill(second, SIGTERM);
-  for (int i = 0; i < 100 && running(second); ++i) std::this_thread::sleep_for(100ms);
-  EXPECT_FALSE(running(second));
+  EXPECT_TRUE(wait_until([&] { return !running(second); }));
   std::error_code ec;
   fs::remove_all(installed.parent_path(), ec);
 }
@@ -346,11 +376,8 @@ TEST(Window, RestartComesBackAsANewProcessWithTheStoreWritten) {
 TEST(Window, ClosingTheWindowEndsTheProgramWithZero) {
   Window w;
   // The page does not wait for this answer: the window may be gone first.
-  try {
-    w.call("plugin:window|close", Json::object(), 1000);
-  } catch (const std::exception&) {
-  }
-  EXPECT_EQ(w.process().wait_for(10s), 0);
+  w.send("plugin:window|close");
+  EXPECT_EQ(w.process().wait_for(wait_limit), 0);
 }
 
 // The web view's own close request, as a WebDriver client sends it, ends the
@@ -362,7 +389,7 @@ TEST(Window, TheViewsOwnCloseRequestEndsTheProgramWithTheStoresWritten) {
   auto rid = w.call("plugin:store|load", {{"path", "closing.json"}, {"options", {{"autoSave", false}}}})["value"];
   ASSERT_EQ(w.call("plugin:store|set", {{"rid", rid}, {"key", "beforeClose"}, {"value", 7}})["ok"], true);
   w.close_from_driver();
-  EXPECT_EQ(w.process().wait_for(20s), 0);
+  EXPECT_EQ(w.process().wait_for(wait_limit), 0);
   auto written = json::parse(read_file(w.app_data() / "closing.json"));
   ASSERT_TRUE(written) << read_file(w.app_data() / "closing.json");
   EXPECT_EQ((*written)["beforeClose"], 7);

@@ -30,7 +30,7 @@ namespace {
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr, "quillmere: %s\nusage: quillmere%s\n", problem.c_str(),
 #ifdef QM_DEVELOPMENT
-               " [--automation] [--test-hooks] [--test-start-url=URL]"
+               " [--automation] [--test-hooks] [--test-start-url=URL] [--test-page-script=FILE]"
 #else
                ""
 #endif
@@ -129,6 +129,7 @@ class DesktopShell final : public App, public Host, public Shell {
 
  private:
   void create_window();
+  void add_page_world_script(WebKitUserContentManager* content) const;
   bool navigation_allowed(std::string_view uri) const {
     return is_app_origin(uri) || (!options_.start_url.empty() && uri == options_.start_url);
   }
@@ -211,11 +212,30 @@ void DesktopShell::create_window() {
   MainWindow::Parts parts;
   parts.web_context = web_context_;
   parts.content = bridge_->make_content(user_script_);
+  if (!options_.page_script.empty()) add_page_world_script(parts.content);
   parts.automation = options_.automation;
   parts.navigation_allowed = [this](std::string_view uri) { return navigation_allowed(uri); };
   parts.page_committed = [this] { events_->page_committed(); };
   window_.create(*cfg, context_->default_icon, std::move(parts));
   bridge_->set_view(window_.view());
+}
+
+// The window tests' own script (their clock of the page's timers): in the
+// page's world, before any script of the page, in the program's pages only.
+void DesktopShell::add_page_world_script(WebKitUserContentManager* content) const {
+  gchar* text = nullptr;
+  GError* e = nullptr;
+  if (!g_file_get_contents(options_.page_script.c_str(), &text, nullptr, &e)) {
+    std::string m = "error while running application: cannot read " + options_.page_script + ": " + gerror_text(e);
+    g_clear_error(&e);
+    fatal(m);
+  }
+  const char* allow[] = {"app://localhost/*", nullptr};
+  WebKitUserScript* s = webkit_user_script_new(text, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  g_free(text);
+  webkit_user_content_manager_add_script(content, s);
+  webkit_user_script_unref(s);
 }
 
 void DesktopShell::run() {
@@ -266,6 +286,10 @@ Options parse_options(int argc, char** argv) {
     }
     if (a.rfind("--test-start-url=", 0) == 0) {
       o.start_url = std::string(a.substr(std::strlen("--test-start-url=")));
+      continue;
+    }
+    if (a.rfind("--test-page-script=", 0) == 0) {
+      o.page_script = std::string(a.substr(std::strlen("--test-page-script=")));
       continue;
     }
 #endif

@@ -23,9 +23,12 @@ struct Options {
   // Development builds only: let WebKitWebDriver drive the window.
   bool automation = false;
   // Development builds only, for the window tests: extra test commands, a
-  // start address other than the embedded page.
+  // start address other than the embedded page, and a script file that the
+  // page's own world runs at document start, before the page's scripts (the
+  // tests' clock of the page's timers).
   bool test_hooks = false;
   std::string start_url;
+  std::string page_script;
 };
 
 // Reads the command line. Unknown arguments (and the development ones in a

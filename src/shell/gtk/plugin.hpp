@@ -2,6 +2,8 @@
 // Plug-ins of the desktop shell: named groups of "plugin:<name>|<command>"
 // commands that the page calls through the access rules. They run on the main
 // thread; an answer may come later, from any thread, through the responder.
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,8 +52,22 @@ class Plugin {
   Host* host_ = nullptr;
 };
 
+// One-shot timers on the main thread: GLib's main loop in the program, a
+// clock of their own in the tests of a plug-in's rules about time.
+class MainTimers {
+ public:
+  using Id = std::uint64_t;
+  virtual ~MainTimers() = default;
+  // Runs `fn` on the main thread once `after` has passed; never answers 0.
+  virtual Id start(std::chrono::milliseconds after, std::function<void()> fn) = 0;
+  // Drops a timer that has not run yet.
+  virtual void cancel(Id id) = 0;
+};
+std::shared_ptr<MainTimers> main_loop_timers();
+
 std::unique_ptr<Plugin> make_app_plugin();
-std::unique_ptr<Plugin> make_store_plugin();
+// `timers` time the quiet-period writes.
+std::unique_ptr<Plugin> make_store_plugin(std::shared_ptr<MainTimers> timers = main_loop_timers());
 std::unique_ptr<Plugin> make_opener_plugin();
 // Ends start-up with the settings message when `updater_pubkey` is set but is
 // no minisign public key.

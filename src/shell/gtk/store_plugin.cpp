@@ -27,7 +27,7 @@ struct Store {
   Json defaults = Json::object();
   bool auto_save = true;
   guint delay_ms = default_save_delay_ms;
-  guint timer = 0;
+  MainTimers::Id timer = 0;
 
   // Writes of one store never overlap and never go back in time: each
   // snapshot has a number, and the writer skips one older than the last it
@@ -52,8 +52,25 @@ Status write_version(const std::shared_ptr<Store::Disk>& disk, const std::filesy
   return s;
 }
 
+class GlibTimers final : public MainTimers {
+ public:
+  Id start(std::chrono::milliseconds after, std::function<void()> fn) override {
+    using Fn = std::function<void()>;
+    return g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(after.count()),
+        +[](gpointer f) -> gboolean {
+          (*static_cast<Fn*>(f))();
+          return G_SOURCE_REMOVE;
+        },
+        new Fn(std::move(fn)), +[](gpointer f) { delete static_cast<Fn*>(f); });
+  }
+  void cancel(Id id) override { g_source_remove(static_cast<guint>(id)); }
+};
+
 class StorePlugin final : public Plugin {
  public:
+  explicit StorePlugin(std::shared_ptr<MainTimers> timers) : timers_(std::move(timers)) {}
+
   std::string_view name() const override { return "store"; }
 
   bool handle(std::string_view command, const Json& args, Responder respond) override {
@@ -132,7 +149,7 @@ class StorePlugin final : public Plugin {
   void flush() override {
     for (auto& [name, s] : stores_) {
       if (s->timer) {
-        g_source_remove(s->timer);
+        timers_->cancel(s->timer);
         s->timer = 0;
       }
       if (s->version == 0) continue;  // never changed since it was read
@@ -220,36 +237,26 @@ class StorePlugin final : public Plugin {
     ++s.version;
     if (!s.auto_save) return;
     // Each change starts the wait again: one write once the page is quiet.
-    if (s.timer) g_source_remove(s.timer);
-    struct Tick {
-      StorePlugin* self;
-      std::string name;
-    };
-    s.timer = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, s.delay_ms,
-        +[](gpointer p) -> gboolean {
-          auto* t = static_cast<Tick*>(p);
-          auto it = t->self->stores_.find(t->name);
-          if (it != t->self->stores_.end()) {
-            it->second->timer = 0;
-            try {
-              t->self->save(*it->second, nullptr);
-            } catch (const std::exception& e) {
-              // Nothing may leave a GLib callback; the store stays dirty and
-              // the flush at the end writes it.
-              console_err(std::string("[store] ") + e.what());
-            }
-          }
-          return G_SOURCE_REMOVE;
-        },
-        new Tick{this, s.name}, +[](gpointer p) { delete static_cast<Tick*>(p); });
+    if (s.timer) timers_->cancel(s.timer);
+    s.timer = timers_->start(std::chrono::milliseconds(s.delay_ms), [this, name = s.name] {
+      auto it = stores_.find(name);
+      if (it == stores_.end()) return;
+      it->second->timer = 0;
+      try {
+        save(*it->second, nullptr);
+      } catch (const std::exception& e) {
+        // Nothing may leave a GLib callback; the store stays dirty and the
+        // flush at the end writes it.
+        console_err(std::string("[store] ") + e.what());
+      }
+    });
   }
 
   // Writes the current state on the blocking pool; `respond` (if any) gets
   // the outcome.
   void save(Store& s, Responder respond) {
     if (s.timer) {
-      g_source_remove(s.timer);
+      timers_->cancel(s.timer);
       s.timer = 0;
     }
     s.queued = s.version;
@@ -277,6 +284,7 @@ class StorePlugin final : public Plugin {
     });
   }
 
+  std::shared_ptr<MainTimers> timers_;
   std::map<std::string, std::unique_ptr<Store>> stores_;  // by file name
   std::map<std::int64_t, std::string> rids_;
   std::map<std::string, std::vector<Responder>> loading_;
@@ -285,6 +293,10 @@ class StorePlugin final : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> make_store_plugin() { return std::make_unique<StorePlugin>(); }
+std::shared_ptr<MainTimers> main_loop_timers() { return std::make_shared<GlibTimers>(); }
+
+std::unique_ptr<Plugin> make_store_plugin(std::shared_ptr<MainTimers> timers) {
+  return std::make_unique<StorePlugin>(std::move(timers));
+}
 
 }  // namespace qm::desktop

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "base/console.hpp"
 
 namespace qm::desktop {
 
@@ -261,6 +264,9 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d, W
       if (uri && self->parts_.navigation_allowed && self->parts_.navigation_allowed(uri)) {
         webkit_policy_decision_use(d);
       } else {
+        // Said, so that a link that seems to do nothing can be told from
+        // one that was never followed.
+        console_err(std::string("[window] refused navigation to ") + (uri ? uri : "(no address)"));
         webkit_policy_decision_ignore(d);
       }
       return TRUE;
