@@ -6,7 +6,7 @@
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
-import { ANALYTICS_BATCH_MS, openPage, relayTraffic, startRelayedPage, WAIT_LIMIT, type OpenOptions } from "./support";
+import { ANALYTICS_BATCH_MS, openPage, pollUntil, relayTraffic, startRelayedPage, WAIT_LIMIT, type OpenOptions } from "./support";
 
 let setup: Awaited<ReturnType<typeof startRelayedPage>>;
 const projectKey = "phc_" + "settingsTestKey0123456789".repeat(3).slice(0, 44);
@@ -42,13 +42,8 @@ const settingsFile = (page: Page) => page.evaluate(() => window.__double!.file("
 const toggle = (page: Page, label: string) => page.locator(`button[role=switch][aria-label="${label}"]`);
 
 async function waitForFile(page: Page, predicate: (f: Record<string, unknown>) => boolean) {
-  const end = Date.now() + WAIT_LIMIT;
-  for (;;) {
-    const f = await settingsFile(page);
-    if (f && predicate(f)) return f;
-    if (Date.now() > end) throw new Error("settings.json never matched: " + JSON.stringify(f));
-    await new Promise((r) => setTimeout(r, 25));
-  }
+  const f = await pollUntil(() => settingsFile(page), (f) => !!f && predicate(f), (f) => "settings.json never matched: " + JSON.stringify(f));
+  return f!;
 }
 
 describe("the settings screen", () => {

@@ -185,14 +185,31 @@ export interface CallRecord {
 export const calls = (page: Page) => page.evaluate(() => window.__double!.calls) as Promise<CallRecord[]>;
 
 /** Waits until `predicate` holds for the double's calls. */
-export async function waitForCalls(page: Page, predicate: (c: CallRecord[]) => boolean, timeout = WAIT_LIMIT): Promise<CallRecord[]> {
-  const end = Date.now() + timeout;
+export interface PollOptions {
+  timeout?: number;
+  /** The pause between two reads. */
+  every?: number;
+  /** Run after each read that did not match (e.g. a step of the page's fake clock). */
+  step?: () => Promise<void>;
+}
+
+/**
+ * Reads until `done` holds of what was read, within the one wait limit. The
+ * failure's text is made from the last read, so a stuck wait says what it saw.
+ */
+export async function pollUntil<T>(read: () => T | Promise<T>, done: (v: T) => boolean, failure: (last: T) => string, o: PollOptions = {}): Promise<T> {
+  const end = Date.now() + (o.timeout ?? WAIT_LIMIT);
   for (;;) {
-    const c = await calls(page);
-    if (predicate(c)) return c;
-    if (Date.now() > end) throw new Error("calls never matched: " + c.map((x) => x.cmd).join(", "));
-    await new Promise((r) => setTimeout(r, 25));
+    const v = await read();
+    if (done(v)) return v;
+    await o.step?.();
+    if (Date.now() > end) throw new Error(failure(v));
+    await new Promise((r) => setTimeout(r, o.every ?? 25));
   }
+}
+
+export async function waitForCalls(page: Page, predicate: (c: CallRecord[]) => boolean, timeout = WAIT_LIMIT): Promise<CallRecord[]> {
+  return pollUntil(() => calls(page), predicate, (c) => "calls never matched: " + c.map((x) => x.cmd).join(", "), { timeout });
 }
 
 export interface RelayEvent {
@@ -283,17 +300,8 @@ export class AnalyticsRelay {
    * batching interval instead of waiting it out.
    */
   async waitForEvents(predicate: (e: RelayEvent[]) => boolean, timeout = WAIT_LIMIT, step?: () => Promise<void>): Promise<RelayEvent[]> {
-    const end = Date.now() + timeout;
-    for (;;) {
-      const e = await this.events();
-      if (predicate(e)) return e;
-      await step?.();
-      if (Date.now() > end) {
-        const seen = e.map((x) => (x.event === "$pageview" ? `${x.event} ${String(x.properties.pathname)}` : x.event));
-        throw new Error("relay never saw what was expected; it saw: " + seen.join(", "));
-      }
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    const seen = (e: RelayEvent[]) => e.map((x) => (x.event === "$pageview" ? `${x.event} ${String(x.properties.pathname)}` : x.event));
+    return pollUntil(() => this.events(), predicate, (e) => "relay never saw what was expected; it saw: " + seen(e).join(", "), { timeout, step, every: 100 });
   }
 
   async clear() {
@@ -356,11 +364,11 @@ export function relayTraffic(relay: AnalyticsRelay) {
       if (!page) throw new Error("relayTraffic: pass its onPage to openPage");
       const mark = `${RELAY_MARK}${++marks}`;
       await page.evaluate((url) => fetch(url).then((r) => r.text(), () => ""), relay.url + mark);
-      const end = Date.now() + WAIT_LIMIT;
-      while (!sent.includes(mark) || open.size > 0) {
-        if (Date.now() > end) throw new Error("requests to the relay still open: " + [...open].map((r) => r.url()).join(", "));
-        await new Promise((r) => setTimeout(r, 25));
-      }
+      await pollUntil(
+        () => sent.includes(mark) && open.size === 0,
+        (quiet) => quiet,
+        () => "requests to the relay still open: " + [...open].map((r) => r.url()).join(", "),
+      );
     },
   };
 }
