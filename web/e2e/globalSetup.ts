@@ -1,5 +1,6 @@
-// Builds the page in the tests' mode and the double as one classic script,
-// both into a temporary folder that the test files serve and inject.
+// Builds the page in the tests' mode, the test pages under src/, and the
+// double as one classic script, into a temporary folder that the test files
+// serve and inject.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -12,10 +13,31 @@ declare module "vitest" {
   }
 }
 
+/** The pages under src/ that test files open by these paths, relative to web/. */
+export const TEST_PAGES = ["src/components/browser/page.html", "src/features/draft/browser/page.html", "src/lib/assets/browser/page.html"];
+
 export default async function setup(project: TestProject) {
   const web = resolve(import.meta.dirname, "..");
   const dir = mkdtempSync(join(tmpdir(), "qm-e2e-"));
   await build({ root: web, mode: "e2e", logLevel: "warn", build: { outDir: join(dir, "page"), emptyOutDir: true, chunkSizeWarningLimit: 2048 } });
+  // The test pages under src/, built once here: a development server would
+  // transform a few hundred modules for each file's first load, which takes
+  // longer than any wait's limit on a busy machine. One build each, so that
+  // no code is shared between them: a shared chunk would run before the
+  // entry's own first imports, which set up what the shared code reads.
+  for (const page of TEST_PAGES) {
+    await build({
+      root: web,
+      mode: "e2e",
+      logLevel: "warn",
+      build: {
+        outDir: join(dir, "sources"),
+        emptyOutDir: false,
+        chunkSizeWarningLimit: 2048,
+        rollupOptions: { input: join(web, page) },
+      },
+    });
+  }
   await build({
     root: web,
     configFile: false,

@@ -9,7 +9,6 @@ import { extname, join, normalize, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { gunzipSync } from "node:zlib";
 import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
-import { createServer as createViteServer } from "vite";
 import { afterAll, beforeAll, inject } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 
@@ -25,7 +24,6 @@ const types: Record<string, string> = {
 
 /** Serves the built page as the program does: any unknown path gives index.html, under the policy. */
 export async function servePage(analyticsOrigin = ""): Promise<{ url: string; close(): Promise<void> }> {
-  const root = join(inject("e2eDir"), "page");
   const csp = [
     `connect-src 'self'${analyticsOrigin ? " " + analyticsOrigin : ""}`,
     "default-src 'self'",
@@ -34,6 +32,17 @@ export async function servePage(analyticsOrigin = ""): Promise<{ url: string; cl
     "script-src 'self'",
     "style-src 'self' 'unsafe-inline'",
   ].join("; ");
+  return serveFolder(join(inject("e2eDir"), "page"), { "Content-Security-Policy": csp }, "index.html");
+}
+
+/** The test pages under src/ (built by the global set-up), by their paths under web/. */
+export async function serveSources(): Promise<{ origin: string; close(): Promise<void> }> {
+  const server = await serveFolder(join(inject("e2eDir"), "sources"), {});
+  return { origin: server.url.replace(/\/$/, ""), close: server.close };
+}
+
+/** A static server of `root` on 127.0.0.1; an unknown path gives `fallback`, or 404 without one. */
+async function serveFolder(root: string, headers: Record<string, string>, fallback?: string): Promise<{ url: string; close(): Promise<void> }> {
   const server: Server = createServer((req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname));
     let file = resolve(root, "." + path);
@@ -42,31 +51,21 @@ export async function servePage(analyticsOrigin = ""): Promise<{ url: string; cl
       if (!file.startsWith(root) || extname(file) === "") throw new Error("not a file");
       body = readFileSync(file);
     } catch {
-      file = join(root, "index.html");
+      if (!fallback) {
+        res.writeHead(404, headers);
+        res.end();
+        return;
+      }
+      file = join(root, fallback);
       body = readFileSync(file);
     }
-    res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream", "Content-Security-Policy": csp });
+    res.writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream", ...headers });
     res.end(body);
   });
   await new Promise<void>((r) => server.listen(0, "127.0.0.1", r));
   const address = server.address();
   const port = typeof address === "object" && address ? address.port : 0;
   return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(() => r())) };
-}
-
-/** The page's sources served by Vite's development server from 127.0.0.1, for the test pages under src/. */
-export async function serveSources(): Promise<{ origin: string; close(): Promise<void> }> {
-  const web = resolve(import.meta.dirname, "..");
-  const server = await createViteServer({
-    root: web,
-    configFile: join(web, "vite.config.ts"),
-    logLevel: "error",
-    server: { host: "127.0.0.1", port: 0, strictPort: false, hmr: false },
-  });
-  await server.listen();
-  const address = server.httpServer!.address();
-  if (!address || typeof address === "string") throw new Error("no address for the page server");
-  return { origin: `http://127.0.0.1:${address.port}`, close: () => server.close() };
 }
 
 /** The simulated analytics relay, Chromium, and the built page allowed to reach the relay. */
