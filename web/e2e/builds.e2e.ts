@@ -218,6 +218,28 @@ describe("the champion page", () => {
     await o.close();
   });
 
+  it("keeps Smite for a jungler opened from the search box: the picker's note, and Smite moves to the other slot", async () => {
+    // The search box opens the page without a lane; the relay answers with the champion's jungle build.
+    const jungler = realBuild(64, "Lee Sin", { lane: "jungle", summonerSpells: [{ spells: [{ id: 4, name: "Flash" }, { id: 11, name: "Smite" }] }] });
+    const o = await open();
+    await o.page.evaluate((b) => window.__double!.setHandler("lolalytics_get_champion", () => b), jungler);
+    const field = o.page.locator("[data-title-bar] input[role=combobox]");
+    await field.click();
+    await field.fill("Lee Sin");
+    await o.page.locator("#player-search-listbox [role=option]", { hasText: /^Lee Sin$/ }).click();
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/champion/leesin");
+    await panel(o.page);
+    expect(await pressedLane(o.page)).toBe("jungle");
+    await o.page.waitForSelector("[data-spell-pair='4,11']");
+
+    await o.page.getByRole("button", { name: /Choose summoner spell 2/ }).click();
+    await o.page.getByRole("dialog", { name: "Choose summoner spell 2" }).getByText("Smite stays selected for jungle.", { exact: false }).waitFor();
+    await o.page.keyboard.press("Escape");
+    await chooseSpell(o.page, 2, 14);
+    await o.page.waitForSelector("[data-spell-pair='11,14']");
+    await o.close();
+  });
+
   it("moves through the spell picker with the arrow keys and swaps slots", async () => {
     const o = await open({ path: "/champion/ahri" });
     await panel(o.page);

@@ -51,8 +51,12 @@ export function ChampionPage() {
   });
   const data = query.data;
   const shownLane = mode === "ranked" && !laneState.chosen && data?.lane ? routeLane(data.lane) : laneState.lane;
+  // One position for the spell picker, the Smite rule and the spell import:
+  // the lane the picker shows. Without a chosen lane that is the reply's,
+  // so a jungle build keeps Smite as it does in champion select.
+  const spellPosition = mode === "ranked" ? shownLane : "";
 
-  const selection = useBuildSelection(data?.champion?.id, mode, queryLane ?? data?.lane ?? "", data);
+  const selection = useBuildSelection(data?.champion?.id, mode, queryLane ?? data?.lane ?? "", data, spellPosition);
 
   const [importState, setImportState] = useState<{ state: ImportButtonState; run: number; error?: string }>({ state: "idle", run: 0 });
   const runs = useRef(0);
@@ -78,7 +82,7 @@ export function ChampionPage() {
       snapshot.phase === "ChampSelect" && preference
         ? importSpellPair({
             data,
-            position: laneState.lane,
+            position: shownLane,
             userSpell1Id: snapshot.spell1Id,
             userSpell2Id: snapshot.spell2Id,
             preferredSpells: preference,
@@ -136,7 +140,7 @@ export function ChampionPage() {
         spellSelection={selection.spells}
         onSpellsChange={selection.onSpellsChange}
         hasPreferredSpells={!!selection.preferredSpells}
-        spellPosition={mode === "ranked" ? laneState.lane : ""}
+        spellPosition={spellPosition}
       />
     );
   } else if (query.isError) {
