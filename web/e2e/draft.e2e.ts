@@ -116,6 +116,11 @@ describe("the draft unfolding", () => {
     expect(await text(page, "[data-estimate]")).toBe("Complete both drafts to estimate.");
     expect(await page.getByText("2/5 picks").count()).toBe(2);
     expect(await page.getByLabel("Unrevealed pick").count()).toBe(6);
+    // A pick's tooltip names its lane as the panels write it, not by its id.
+    const pickTips = (team: string) =>
+      page.locator(`section[aria-label="${team}"] [data-tooltip]:not([data-score] *, :has([data-score]))`).evaluateAll((ts) => ts.map((t) => t.getAttribute("data-tooltip")));
+    expect(await pickTips("Your team")).toEqual(["Aatrox · Top", "Lee Sin · Jungle"]);
+    for (const tip of await pickTips("Enemy team")) expect(tip).toMatch(/^.+ · (Top|Jungle|Middle|Bottom|Support|Unknown role)$/);
     await shot(page, "02-pick4");
 
     // A hover, then a refusal.
