@@ -204,6 +204,25 @@ describe("the champion page", () => {
     await o.close();
   });
 
+  it("shows rune trees that could not be loaded as a failure with Retry, Import off with its reason until they are there", async () => {
+    const failure = "Failed to fetch DDragon runesReforged: timed out";
+    const o = await open({ path: "/champion/ahri", double: { failures: { dd_get_rune_trees: failure } } });
+    await panel(o.page);
+    const failed = o.page.locator("[data-rune-editor=failed]");
+    await failed.getByText(failure).waitFor();
+    expect(await failed.innerText()).toContain("Couldn't load rune trees");
+    const button = o.page.getByRole("button", { name: "Import to client" });
+    expect(await button.isDisabled()).toBe(true);
+    await button.hover({ force: true });
+    await o.page.getByRole("tooltip").getByText("Import needs the rune trees, which couldn't be loaded.").waitFor();
+
+    await o.page.evaluate(() => window.__double!.succeed("dd_get_rune_trees"));
+    await failed.getByRole("button", { name: "Retry rune trees" }).click();
+    await o.page.waitForSelector("[data-rune-editor]:not([data-rune-editor=failed])");
+    await o.page.waitForFunction(() => !(document.querySelector("[data-import-button]") as HTMLButtonElement).disabled);
+    await o.close();
+  });
+
   it("keeps an opponent role without lists in view with its role control", async () => {
     const build = realBuild(103, "Ahri");
     build.matchupsByRole!.jungle = { strongAgainst: [], weakAgainst: [] };

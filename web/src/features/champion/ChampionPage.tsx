@@ -15,8 +15,8 @@ import { useChampSelect, useLcuConnected } from "../../state";
 import { autoImport } from "../../stores/settings";
 import { ChampionBuildPanel, ImportButton, type ImportButtonState } from "./ChampionBuildPanel";
 import { importSpellPair } from "./importSpellPair";
-import { championBuildQuery } from "./queries";
-import { RUNES_UNAVAILABLE } from "./RuneEditor";
+import { championBuildQuery, useRuneTrees } from "./queries";
+import { RUNES_UNAVAILABLE, runesNotShownReason } from "./RuneEditor";
 import { isWritableSelection, runePageArgs } from "./rules";
 import { CustomSetupBadge, SaveSetupToggle } from "./SetupControls";
 import { useBuildSelection } from "./useBuildSelection";
@@ -116,12 +116,20 @@ export function ChampionPage() {
   };
 
   const pending = importState.state === "pending";
+  // Nothing is imported that the page cannot show.
+  const importBlocked = runesNotShownReason(useRuneTrees());
   const runeActions = (
     <div aria-label="Build configuration and imports" role="group" className="flex flex-wrap items-center gap-2">
       {selection.isCustom && <CustomSetupBadge remembered={selection.remembered} onReset={selection.resetToDefault} disabled={!selection.selection} />}
       <div className="ml-auto flex items-center gap-2">
         {connected && (
-          <ImportButton state={importState.state} error={importState.error} onClick={() => void runImport()} disabled={!selection.selection || pending} />
+          <ImportButton
+            state={importState.state}
+            error={importState.error}
+            onClick={() => void runImport()}
+            disabled={!selection.selection || pending || importBlocked !== undefined}
+            reason={importBlocked}
+          />
         )}
         <SaveSetupToggle remembered={selection.remembered} onToggle={selection.toggleRemember} disabled={!selection.selection} />
       </div>
