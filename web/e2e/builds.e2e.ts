@@ -204,6 +204,25 @@ describe("the champion page", () => {
     await o.close();
   });
 
+  it("shows rune trees that could not be loaded as a failure with Retry, Import off with its reason until they are there", async () => {
+    const failure = "Failed to fetch DDragon runesReforged: timed out";
+    const o = await open({ path: "/champion/ahri", double: { failures: { dd_get_rune_trees: failure } } });
+    await panel(o.page);
+    const failed = o.page.locator("[data-rune-editor=failed]");
+    await failed.getByText(failure).waitFor();
+    expect(await failed.innerText()).toContain("Couldn't load rune trees");
+    const button = o.page.getByRole("button", { name: "Import to client" });
+    expect(await button.isDisabled()).toBe(true);
+    await button.hover({ force: true });
+    await o.page.getByRole("tooltip").getByText("Import needs the rune trees, which couldn't be loaded.").waitFor();
+
+    await o.page.evaluate(() => window.__double!.succeed("dd_get_rune_trees"));
+    await failed.getByRole("button", { name: "Retry rune trees" }).click();
+    await o.page.waitForSelector("[data-rune-editor]:not([data-rune-editor=failed])");
+    await o.page.waitForFunction(() => !(document.querySelector("[data-import-button]") as HTMLButtonElement).disabled);
+    await o.close();
+  });
+
   it("keeps an opponent role without lists in view with its role control", async () => {
     const build = realBuild(103, "Ahri");
     build.matchupsByRole!.jungle = { strongAgainst: [], weakAgainst: [] };
@@ -215,6 +234,28 @@ describe("the champion page", () => {
     await o.page.getByRole("option", { name: "Jungle" }).click();
     await o.page.getByText("No matchup data for these filters.").waitFor();
     expect(await o.page.getByRole("combobox", { name: "Opponent role" }).count()).toBe(1);
+    await o.close();
+  });
+
+  it("keeps Smite for a jungler opened from the search box: the picker's note, and Smite moves to the other slot", async () => {
+    // The search box opens the page without a lane; the relay answers with the champion's jungle build.
+    const jungler = realBuild(64, "Lee Sin", { lane: "jungle", summonerSpells: [{ spells: [{ id: 4, name: "Flash" }, { id: 11, name: "Smite" }] }] });
+    const o = await open();
+    await o.page.evaluate((b) => window.__double!.setHandler("lolalytics_get_champion", () => b), jungler);
+    const field = o.page.locator("[data-title-bar] input[role=combobox]");
+    await field.click();
+    await field.fill("Lee Sin");
+    await o.page.locator("#player-search-listbox [role=option]", { hasText: /^Lee Sin$/ }).click();
+    await o.page.waitForFunction(() => window.__qmTest!.path() === "/champion/leesin");
+    await panel(o.page);
+    expect(await pressedLane(o.page)).toBe("jungle");
+    await o.page.waitForSelector("[data-spell-pair='4,11']");
+
+    await o.page.getByRole("button", { name: /Choose summoner spell 2/ }).click();
+    await o.page.getByRole("dialog", { name: "Choose summoner spell 2" }).getByText("Smite stays selected for jungle.", { exact: false }).waitFor();
+    await o.page.keyboard.press("Escape");
+    await chooseSpell(o.page, 2, 14);
+    await o.page.waitForSelector("[data-spell-pair='11,14']");
     await o.close();
   });
 

@@ -116,6 +116,11 @@ describe("the draft unfolding", () => {
     expect(await text(page, "[data-estimate]")).toBe("Complete both drafts to estimate.");
     expect(await page.getByText("2/5 picks").count()).toBe(2);
     expect(await page.getByLabel("Unrevealed pick").count()).toBe(6);
+    // A pick's tooltip names its lane as the panels write it, not by its id.
+    const pickTips = (team: string) =>
+      page.locator(`section[aria-label="${team}"] [data-tooltip]:not([data-score] *, :has([data-score]))`).evaluateAll((ts) => ts.map((t) => t.getAttribute("data-tooltip")));
+    expect(await pickTips("Your team")).toEqual(["Aatrox · Top", "Lee Sin · Jungle"]);
+    for (const tip of await pickTips("Enemy team")) expect(tip).toMatch(/^.+ · (Top|Jungle|Middle|Bottom|Support|Unknown role)$/);
     await shot(page, "02-pick4");
 
     // A hover, then a refusal.
@@ -287,8 +292,33 @@ describe("the draft unfolding", () => {
     expect(await busy.count()).toBe(1);
     await p.page.clock.runFor(1);
     await busy.waitFor({ state: "detached" });
-    expect(await p.page.getByText("No item data for these enemy picks and filters yet.").count()).toBe(1);
+    // Failed again: the failure is told, not taken for an empty answer.
+    expect(await p.page.getByText("Couldn’t load item data: Quillmere API /champion/ahri/vs/syndra/build → 500: oops").count()).toBe(1);
+    expect(await p.page.getByText("No item data for these enemy picks and filters yet.").count()).toBe(0);
     expect(await p.page.getByRole("status", { name: "Loading item suggestions" }).count()).toBe(0);
+    await p.close();
+  });
+
+  it.each([
+    [
+      "a relay failure",
+      { failures: { lolalytics_get_opponent_build: "Quillmere API /champion/ahri/vs/syndra/build → 500: Internal Server Error" } },
+      "Couldn’t load item data: Quillmere API /champion/ahri/vs/syndra/build → 500: Internal Server Error",
+      "Couldn’t load recommended items: Quillmere API /champion/ahri/vs/syndra/build → 500: Internal Server Error",
+    ],
+    // A reply for another pairing or patch is no data, not a failure.
+    ["an empty answer", { values: { lolalytics_get_opponent_build: {} } }, "No item data for these enemy picks and filters yet.", "No recommended items for these enemy picks yet."],
+  ])("item data after %s: the panel and the recommended items say which, each with its retry", async (name, options, panelText, viewText) => {
+    const p = await open(options as DoubleOptions);
+    await p.push(snap("lock-in"));
+    const message = p.page.getByRole("region", { name: "Items vs enemy team" }).locator("[data-items-message]");
+    await message.waitFor();
+    expect(await message.innerText()).toBe(panelText);
+    expect(await p.page.getByRole("button", { name: "Retry item builds" }).count()).toBe(1);
+    await p.page.getByRole("tab", { name: "Vs enemy team" }).click();
+    await p.page.getByText(viewText, { exact: true }).waitFor();
+    expect(await p.page.getByRole("button", { name: "Retry recommended items" }).count()).toBe(1);
+    await shot(p.page, `08-items-${name.replaceAll(" ", "-")}`);
     await p.close();
   });
 

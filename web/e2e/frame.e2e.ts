@@ -411,10 +411,23 @@ describe("the account switcher", () => {
   const first = account("a".repeat(78), "First Account", "EUW1", 2);
   const second = account("b".repeat(78), "Second Account", "NA1", 1);
 
-  it("without a saved account says who is unknown, with the hint below", async () => {
+  it.each([
+    ["the pointer", (page: Page) => page.hover("[data-account-switcher=unknown]")],
+    [
+      "the keyboard",
+      async (page: Page) => {
+        // Tab from the top of the page until the trigger has the focus; it is among the first stops.
+        for (let i = 0; i < 20; i++) {
+          await page.keyboard.press("Tab");
+          if (await page.evaluate(() => document.activeElement?.getAttribute("data-account-switcher") === "unknown")) return;
+        }
+        throw new Error("Tab never reached the Unknown Summoner hint");
+      },
+    ],
+  ])("without a saved account says who is unknown, with the hint below, reached by %s", async (_, reach) => {
     const f = await frame();
     await f.page.waitForSelector("[data-account-switcher=unknown]");
-    await f.page.hover("[data-account-switcher=unknown]");
+    await reach(f.page);
     await f.page.waitForSelector("text=Log in to the League client to find your account");
     expect(await f.page.textContent("[data-account-switcher]")).toBe("Unknown Summoner");
     await f.close();

@@ -167,6 +167,24 @@ describe("the profile", { timeout: 300_000 }, () => {
     await f.close();
   });
 
+  it.each([
+    ["the first page of matches", "api_get_matches_by_puuid", "[data-match-list=failed]", "[data-match-list=shown]", ["No matches found", "No Ranked Solo games yet."]],
+    ["the ranked standing", "api_get_ranked_entries_by_puuid", "[data-ranked][data-state=failed]", "[data-ranked=solo][data-state=ranked]", ["Unranked"]],
+  ])("shows a failed lookup of %s as a failure with its Retry, never as an empty answer", async (_, cmd, failed, shown, emptyTexts) => {
+    const f = await open();
+    const text = "rate limited — try again shortly";
+    // The first try and the page-wide retry both fail.
+    await f.page.evaluate(([c, t]) => window.__double!.fail(c as never, t as never, 2 as never), [cmd, text]);
+    await go(f.page, PROFILE);
+    await f.page.waitForSelector(`${failed} >> text=${text}`);
+    const screen = await f.page.textContent("[data-screen=SummonerProfilePage]");
+    for (const empty of emptyTexts) expect(screen).not.toContain(empty);
+    await f.page.locator(failed).getByRole("button", { name: /Retry/ }).first().click();
+    await f.page.waitForSelector(shown);
+    expect(await f.page.locator(failed).count()).toBe(0);
+    await f.close();
+  });
+
   it("shows the flex queue empty with Show all queues, which lists every queue", async () => {
     const f = await open({}, PROFILE);
     await f.page.waitForSelector("[data-match-list=shown]");

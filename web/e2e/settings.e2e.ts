@@ -38,6 +38,15 @@ async function open(double: DoubleOptions = {}, analytics = false, extra: Omit<O
   };
 }
 
+/** The screen on the simulated relay, analytics started; the page's clock skips the client's batching interval rather than waiting it out. */
+async function openWithAnalytics() {
+  await setup.relay.clear();
+  const traffic = relayTraffic(setup.relay);
+  const f = await open({}, true, { clock: true, onPage: traffic.onPage });
+  await f.page.waitForFunction(() => window.__qmTest!.analyticsDone());
+  return { f, traffic, batch: () => f.page.clock.runFor(ANALYTICS_BATCH_MS) };
+}
+
 const settingsFile = (page: Page) => page.evaluate(() => window.__double!.file("settings.json") as Record<string, unknown> | undefined);
 const toggle = (page: Page, label: string) => page.locator(`button[role=switch][aria-label="${label}"]`);
 
@@ -81,12 +90,7 @@ describe("the settings screen", () => {
   });
 
   it("records the auto-import, auto-update and analytics switches in order, and nothing while analytics is off", async () => {
-    await setup.relay.clear();
-    const traffic = relayTraffic(setup.relay);
-    // The page's clock skips the client's batching interval rather than waiting it out.
-    const f = await open({}, true, { clock: true, onPage: traffic.onPage });
-    const batch = () => f.page.clock.runFor(ANALYTICS_BATCH_MS);
-    await f.page.waitForFunction(() => window.__qmTest!.analyticsDone());
+    const { f, traffic, batch } = await openWithAnalytics();
     await toggle(f.page, "Enable auto-import").click();
     await toggle(f.page, "Check for updates automatically").click();
     await toggle(f.page, "Send anonymous usage and crash reports").click();
@@ -109,6 +113,38 @@ describe("the settings screen", () => {
       ["settings.telemetry_toggled", false],
       ["settings.telemetry_toggled", true],
     ]);
+    await f.close();
+  });
+
+  it("turns analytics off when the store cannot write: the switch says off, a toast says why, and nothing is sent after it", async () => {
+    const { f, traffic, batch } = await openWithAnalytics();
+    const failure = "Failed to write settings.json: Permission denied (os error 13)";
+    await f.page.evaluate((text) => window.__double!.fail("plugin:store|set", text), failure);
+
+    await toggle(f.page, "Send anonymous usage and crash reports").click();
+    await f.page.waitForFunction(() => document.querySelector('[aria-label="Send anonymous usage and crash reports"]')?.getAttribute("aria-checked") === "false");
+    await f.page.getByText(failure, { exact: false }).first().waitFor();
+    // What would send if analytics still ran: a switch that records (its
+    // write fails too) and a new screen's page view.
+    await toggle(f.page, "Enable auto-import").click();
+    await f.page.waitForFunction(() => document.querySelector('[aria-label="Enable auto-import"]')?.getAttribute("aria-checked") === "false");
+    await f.page.evaluate(() => window.__qmTest!.navigate("/tierlist" as never));
+    await f.page.waitForSelector("[data-screen=TierListPage]");
+
+    await setup.relay.waitForEvents((e) => e.some((x) => x.event === "settings.telemetry_toggled"), WAIT_LIMIT, batch);
+    // Past one more batch, and everything sent has arrived.
+    await batch();
+    await traffic.settled();
+    const events = (await setup.relay.events()).sort((a, b) => String(a.timestamp).localeCompare(String(b.timestamp)));
+    const names = events.map((e) => e.event);
+    expect(names.slice(names.indexOf("settings.telemetry_toggled"))).toEqual(["settings.telemetry_toggled"]);
+    // The back end was told at once, and never told otherwise since.
+    const switches = (await f.page.evaluate(() => window.__double!.calls))
+      .filter((c) => c.cmd === "telemetry_set_enabled")
+      .map((c) => c.args.enabled);
+    expect(switches).toEqual([true, false]);
+    // Nothing was stored: the file still holds no consent.
+    expect(((await settingsFile(f.page)) ?? {}).telemetry).toBeUndefined();
     await f.close();
   });
 

@@ -113,6 +113,19 @@ describe("the tier list", { timeout: 300_000 }, () => {
     await f.close();
   });
 
+  it("sorted by Lane and narrowed to one lane, sorts by rank again: the hidden column's order would show no arrow", async () => {
+    const f = await open();
+    await f.page.waitForSelector("tr[data-row]");
+    await f.page.click("[data-sort=lane]");
+    expect(await f.page.textContent("[data-sort=lane] [data-sort-arrow]")).toBe("▲");
+    await f.page.click("[data-lane=middle]");
+    await f.page.waitForFunction(() => document.querySelectorAll("tr[data-row]").length === 170 && !document.querySelector("[data-sort=lane]"));
+    expect(await headers(f.page)).toContain("#▲");
+    const ranks = (await firstCells(f.page, 170)).map((c) => Number(c[0]));
+    expect(ranks).toEqual([...ranks].sort((a, b) => a - b));
+    await f.close();
+  });
+
   it("refetches the list on screen at once on Retry and only marks the others stale", async () => {
     const f = await open();
     await f.page.waitForSelector("tr[data-row]");

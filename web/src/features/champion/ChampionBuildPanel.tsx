@@ -21,22 +21,27 @@ export function ImportButton({
   onClick,
   disabled,
   error,
+  reason,
 }: {
   state: ImportButtonState;
   onClick: () => void;
   disabled?: boolean;
   /** The failure's text, a second tooltip line in "error". */
   error?: string;
+  /** Why the button is disabled, shown as its tooltip. */
+  reason?: string;
 }) {
   const tip =
-    state === "error" ? (
+    reason ??
+    (state === "error" ? (
       <span className="flex flex-col">
         <span>Import failed — retry</span>
         {error && <span className="text-[var(--muted-foreground)]">{error}</span>}
       </span>
     ) : (
       "Import to League client"
-    );
+    ));
+  // A disabled button takes no pointer events: the tooltip's frame gets them, and tells why.
   return (
     <TooltipFrame content={tip}>
       <button
@@ -46,7 +51,7 @@ export function ImportButton({
         data-import-button={state}
         disabled={disabled}
         onClick={onClick}
-        className="inline-flex h-7 items-center gap-1.5 rounded-full bg-[var(--primary)] px-3 text-xs font-semibold text-[var(--primary-foreground)] disabled:opacity-50"
+        className="inline-flex h-7 items-center gap-1.5 rounded-full bg-[var(--primary)] px-3 text-xs font-semibold text-[var(--primary-foreground)] disabled:pointer-events-none disabled:opacity-50"
       >
         {state === "pending" ? (
           <LoaderCircle size={14} aria-hidden className="animate-spin" />

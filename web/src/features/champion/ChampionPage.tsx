@@ -15,8 +15,8 @@ import { useChampSelect, useLcuConnected } from "../../state";
 import { autoImport } from "../../stores/settings";
 import { ChampionBuildPanel, ImportButton, type ImportButtonState } from "./ChampionBuildPanel";
 import { importSpellPair } from "./importSpellPair";
-import { championBuildQuery } from "./queries";
-import { RUNES_UNAVAILABLE } from "./RuneEditor";
+import { championBuildQuery, useRuneTrees } from "./queries";
+import { RUNES_UNAVAILABLE, runesNotShownReason } from "./RuneEditor";
 import { isWritableSelection, runePageArgs } from "./rules";
 import { CustomSetupBadge, SaveSetupToggle } from "./SetupControls";
 import { useBuildSelection } from "./useBuildSelection";
@@ -51,8 +51,12 @@ export function ChampionPage() {
   });
   const data = query.data;
   const shownLane = mode === "ranked" && !laneState.chosen && data?.lane ? routeLane(data.lane) : laneState.lane;
+  // One position for the spell picker, the Smite rule and the spell import:
+  // the lane the picker shows. Without a chosen lane that is the reply's,
+  // so a jungle build keeps Smite as it does in champion select.
+  const spellPosition = mode === "ranked" ? shownLane : "";
 
-  const selection = useBuildSelection(data?.champion?.id, mode, queryLane ?? data?.lane ?? "", data);
+  const selection = useBuildSelection(data?.champion?.id, mode, queryLane ?? data?.lane ?? "", data, spellPosition);
 
   const [importState, setImportState] = useState<{ state: ImportButtonState; run: number; error?: string }>({ state: "idle", run: 0 });
   const runs = useRef(0);
@@ -78,7 +82,7 @@ export function ChampionPage() {
       snapshot.phase === "ChampSelect" && preference
         ? importSpellPair({
             data,
-            position: laneState.lane,
+            position: shownLane,
             userSpell1Id: snapshot.spell1Id,
             userSpell2Id: snapshot.spell2Id,
             preferredSpells: preference,
@@ -112,12 +116,20 @@ export function ChampionPage() {
   };
 
   const pending = importState.state === "pending";
+  // Nothing is imported that the page cannot show.
+  const importBlocked = runesNotShownReason(useRuneTrees());
   const runeActions = (
     <div aria-label="Build configuration and imports" role="group" className="flex flex-wrap items-center gap-2">
       {selection.isCustom && <CustomSetupBadge remembered={selection.remembered} onReset={selection.resetToDefault} disabled={!selection.selection} />}
       <div className="ml-auto flex items-center gap-2">
         {connected && (
-          <ImportButton state={importState.state} error={importState.error} onClick={() => void runImport()} disabled={!selection.selection || pending} />
+          <ImportButton
+            state={importState.state}
+            error={importState.error}
+            onClick={() => void runImport()}
+            disabled={!selection.selection || pending || importBlocked !== undefined}
+            reason={importBlocked}
+          />
         )}
         <SaveSetupToggle remembered={selection.remembered} onToggle={selection.toggleRemember} disabled={!selection.selection} />
       </div>
@@ -136,7 +148,7 @@ export function ChampionPage() {
         spellSelection={selection.spells}
         onSpellsChange={selection.onSpellsChange}
         hasPreferredSpells={!!selection.preferredSpells}
-        spellPosition={mode === "ranked" ? laneState.lane : ""}
+        spellPosition={spellPosition}
       />
     );
   } else if (query.isError) {

@@ -1,7 +1,10 @@
 // The build's rune page, editable under the game's rules when `onChange` is given.
+import { TriangleAlert } from "lucide-react";
+import { errorMessage } from "../../bridge";
 import type { ChampionBuild, RuneInfo, RuneTreeFull } from "../../bridge/types";
 import { TooltipFrame } from "../../components/DescriptionTooltip";
 import { RuneIconView, StatShardIconView } from "../../components/icons";
+import { RetryButton, useRetryAction } from "../../components/retry";
 import { trackEvent } from "../../lib/analytics";
 import { statShardNames, statShardTexts } from "../../lib/gamedata";
 import { useRuneTrees } from "./queries";
@@ -18,6 +21,12 @@ import {
 import { TooltipCard } from "./TooltipCard";
 
 export const RUNES_UNAVAILABLE = "Runes data unavailable for this role.";
+
+/** Why Import waits while the rune trees are not there to show what it would write; none once they are. */
+export function runesNotShownReason(trees: { data?: unknown; isError: boolean }): string | undefined {
+  if (trees.data !== undefined) return undefined;
+  return trees.isError ? "Import needs the rune trees, which couldn't be loaded." : "Loading runes…";
+}
 
 const DIM = "opacity-30 grayscale";
 
@@ -91,8 +100,20 @@ export function RuneEditor({
   selection?: RuneSelection;
   onChange?: (s: RuneSelection) => void;
 }) {
-  const trees = useRuneTrees().data;
-  if (!trees) return null;
+  const treesQuery = useRuneTrees();
+  const retry = useRetryAction("rune-trees", () => treesQuery.refetch());
+  const trees = treesQuery.data;
+  if (!trees) {
+    if (!treesQuery.isError) return null;
+    return (
+      <div data-rune-editor="failed" className="flex flex-col items-center gap-2 py-6 text-center text-sm">
+        <TriangleAlert size={24} aria-hidden className="text-[var(--destructive)]" />
+        <p className="font-medium">Couldn't load rune trees</p>
+        <p className="text-[var(--muted-foreground)] [overflow-wrap:anywhere]">{errorMessage(treesQuery.error)}</p>
+        <RetryButton pending={retry.pending} onRetry={() => retry.run()} label="Retry rune trees" />
+      </div>
+    );
+  }
   const s = selection ?? selectionFromBuild(data);
   if (!s.primaryStyleId || !s.subStyleId) {
     return <p className="py-6 text-center text-sm text-[var(--muted-foreground)]">{RUNES_UNAVAILABLE}</p>;

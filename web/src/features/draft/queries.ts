@@ -8,7 +8,6 @@ import { acquireScraperSlot } from "./limiter";
 import { isOpponentBuildFor, isSynergyFor, type OpponentBuildRequestOf, type SynergyRequestOf } from "./rules";
 
 export const DRAFT_STALE_MS = 300_000;
-export const NO_ITEM_DATA = "No matching item data for this patch and these roles yet.";
 export const NO_TEAMMATE_DATA = "No matching teammate data for this patch and role yet.";
 export const NO_OPPONENT = "No opponent selected";
 export const NO_TEAMMATE = "No teammate selected";
@@ -69,8 +68,9 @@ export function opponentBuildQuery(req: OpponentBuildRequestOf | undefined, enab
             patch: req.patch,
           },
         });
-        if (!isOpponentBuildFor(reply, { ...req, region: "global" })) throw new Error(NO_ITEM_DATA);
-        return reply;
+        // A reply for another pairing or patch is an answer without data
+        // for this one, not a failure: the panel tells the two apart.
+        return isOpponentBuildFor(reply, { ...req, region: "global" }) ? reply : null;
       });
     },
     staleTime: DRAFT_STALE_MS,

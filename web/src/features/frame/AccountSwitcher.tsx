@@ -45,7 +45,8 @@ export function AccountSwitcher() {
       <Tooltip.Provider delayDuration={150}>
         <Tooltip.Root>
           <Tooltip.Trigger asChild>
-            <span data-account-switcher="unknown" className={`${TRIGGER} cursor-default text-muted-foreground`}>
+            {/* Focusable, so that the hint opens from the keyboard as well. */}
+            <span tabIndex={0} data-account-switcher="unknown" className={`${TRIGGER} cursor-default text-muted-foreground`}>
               Unknown Summoner
             </span>
           </Tooltip.Trigger>

@@ -1,5 +1,7 @@
 // The left column of a profile: who the player is and where they stand in
 // the two ranked queues.
+import { TriangleAlert } from "lucide-react";
+import type { ReactNode } from "react";
 import type { RankedEntry, SummonerProfile } from "../../bridge/types";
 import { AssetPicture } from "../../components/icons";
 import { useFitText } from "../../components/useFitText";
@@ -76,7 +78,18 @@ function TierText({ entry }: { entry: RankedEntry | null }) {
 
 const cardClass = "glass-card p-4";
 
-export function RankedSoloCard({ entry, loading }: { entry: RankedEntry | null; loading: boolean }) {
+export function RankedSoloCard({
+  entry,
+  loading,
+  failure,
+  retry,
+}: {
+  entry: RankedEntry | null;
+  loading: boolean;
+  /** The failed lookup's text: shown, with `retry`, in place of the standing. */
+  failure?: string;
+  retry?: ReactNode;
+}) {
   if (loading) {
     return (
       <div data-ranked="solo" data-state="placeholder" className={cardClass}>
@@ -87,6 +100,21 @@ export function RankedSoloCard({ entry, loading }: { entry: RankedEntry | null; 
             <span className={`h-4 w-2/3 ${bar}`} />
             <span className={`h-2 w-full ${bar}`} />
             <span className={`h-3 w-1/2 ${bar}`} />
+          </div>
+        </div>
+      </div>
+    );
+  }
+  if (failure !== undefined) {
+    return (
+      <div data-ranked="solo" data-state="failed" className={cardClass}>
+        <p className="mb-3 text-xs font-medium tracking-wide text-muted-foreground uppercase">Ranked Solo</p>
+        <div className="flex items-start gap-3">
+          <TriangleAlert size={20} aria-hidden className="mt-0.5 shrink-0 text-[var(--destructive)]" />
+          <div className="flex min-w-0 flex-1 flex-col items-start gap-1.5">
+            <span className="text-sm font-medium">Couldn't load ranked standing</span>
+            <span className="text-xs break-words text-muted-foreground [overflow-wrap:anywhere]">{failure}</span>
+            {retry}
           </div>
         </div>
       </div>
@@ -130,9 +158,10 @@ export function RankedSoloCard({ entry, loading }: { entry: RankedEntry | null; 
   );
 }
 
-export function RankedFlexCard({ entry, loading }: { entry: RankedEntry | null; loading: boolean }) {
+export function RankedFlexCard({ entry, loading, failed = false }: { entry: RankedEntry | null; loading: boolean; failed?: boolean }) {
+  const state = loading ? "placeholder" : failed ? "failed" : entry ? "ranked" : "unranked";
   return (
-    <div data-ranked="flex" data-state={loading ? "placeholder" : entry ? "ranked" : "unranked"} className={`${cardClass} flex items-center justify-between gap-2 py-3`}>
+    <div data-ranked="flex" data-state={state} className={`${cardClass} flex items-center justify-between gap-2 py-3`}>
       <div className="flex items-center gap-2">
         {loading ? (
           <span className={`size-6 rounded-full ${bar}`} />
@@ -141,7 +170,14 @@ export function RankedFlexCard({ entry, loading }: { entry: RankedEntry | null; 
         )}
         <span className="text-sm">Ranked Flex</span>
       </div>
-      {loading ? <span className={`h-4 w-20 ${bar}`} /> : <TierText entry={entry} />}
+      {/* The solo card above tells the failure and holds its retry. */}
+      {loading ? (
+        <span className={`h-4 w-20 ${bar}`} />
+      ) : failed ? (
+        <span className="text-sm text-muted-foreground">Couldn't load</span>
+      ) : (
+        <TierText entry={entry} />
+      )}
     </div>
   );
 }

@@ -28,6 +28,9 @@ const EMPTY_TEXT: Record<number, string> = {
 
 export const summonerKey = (region: string, gameName: string, tagLine: string) => ["summoner", region, gameName, tagLine];
 
+// The match list's frame for what it shows in place of matches.
+const FRAME = "rounded-2xl border border-dashed border-glass-border py-12";
+
 const smallButton = (chosen: boolean) =>
   "h-7 px-3 text-xs font-medium outline-none transition-colors focus-visible:ring-2 focus-visible:ring-ring/40 " +
   (chosen ? "bg-primary text-primary-foreground" : "glass-control rounded-none hover:bg-glass-heavy");
@@ -63,6 +66,7 @@ export function SummonerProfilePage() {
   const retry = useRetryAction("summoner", () =>
     client.invalidateQueries({ queryKey: summonerKey(region, gameName, tagLine), exact: true }),
   );
+  const rankedRetry = useRetryAction(`ranked:${region}:${puuid}`, () => ranked.refetch());
 
   if (summoner.isError) {
     return (
@@ -100,13 +104,20 @@ export function SummonerProfilePage() {
 
   const rankedLoading = profileLoading || (rankedEnabled && ranked.isPending);
   const entries = ranked.isError ? undefined : ranked.data;
+  // A failed lookup is not "Unranked": the cards say so, with the lookup's own text.
+  const rankedFailure = !rankedLoading && ranked.isError ? errorMessage(ranked.error) : undefined;
   return (
     <section data-screen="SummonerProfilePage" data-profile-state={profileLoading ? "loading" : "shown"} className="pt-4">
       <div className="glass-card flex gap-4 p-8">
         <aside className="flex w-72 shrink-0 flex-col gap-4">
           <div className="glass-card p-4">{summoner.data ? <ProfileHeader profile={summoner.data} /> : <ProfileHeaderSkeleton />}</div>
-          <RankedSoloCard entry={rankedEntryOf(entries, SOLO_QUEUE)} loading={rankedLoading} />
-          <RankedFlexCard entry={rankedEntryOf(entries, FLEX_QUEUE)} loading={rankedLoading} />
+          <RankedSoloCard
+            entry={rankedEntryOf(entries, SOLO_QUEUE)}
+            loading={rankedLoading}
+            failure={rankedFailure}
+            retry={<RetryButton pending={rankedRetry.pending} onRetry={() => rankedRetry.run()} label="Retry ranked standing" />}
+          />
+          <RankedFlexCard entry={rankedEntryOf(entries, FLEX_QUEUE)} loading={rankedLoading} failed={rankedFailure !== undefined} />
         </aside>
         <div className="flex min-w-0 flex-1 flex-col gap-2">
           <div role="group" aria-label="Queue" className="inline-flex self-start overflow-hidden rounded-lg">
@@ -150,6 +161,7 @@ function MatchList({
   onShowAll: () => void;
 }) {
   const matches = useInfiniteQuery(matchPagesQuery(region, puuid, queue === 0 ? undefined : queue));
+  const retry = useRetryAction(`matches:${region}:${puuid}:${queue}`, () => matches.refetch());
   const queues = useQueues();
   const { hasNextPage, isFetchingNextPage, isFetchNextPageError, fetchNextPage } = matches;
 
@@ -183,12 +195,28 @@ function MatchList({
     );
   }
   const list = joinMatchPages(matches.data);
+  // The first page failed: the relay's text, not "no games".
+  if (matches.isError && !matches.data) {
+    return (
+      <div data-match-list="failed">
+        <EmptyState
+          card={false}
+          className={FRAME}
+          icon={TriangleAlert}
+          tone="destructive"
+          title="Couldn't load matches"
+          description={errorMessage(matches.error)}
+          action={<RetryButton pending={retry.pending} onRetry={() => retry.run()} label="Retry matches" />}
+        />
+      </div>
+    );
+  }
   if (list.length === 0) {
     return (
       <div data-match-list="empty">
         <EmptyState
           card={false}
-          className="rounded-2xl border border-dashed border-glass-border py-12"
+          className={FRAME}
           icon={Swords}
           title="No matches found"
           description={EMPTY_TEXT[queue] ?? EMPTY_TEXT[0]}

@@ -2,7 +2,8 @@
 // running version and game patch with a manual update check.
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { useEffect, useState, type ReactNode } from "react";
-import { appVersion, invoke } from "../../bridge";
+import { toast } from "sonner";
+import { appVersion, errorMessage, invoke } from "../../bridge";
 import { BrandLockup } from "../../components/brand";
 import { RankSelect, RegionSelect } from "../../components/filters";
 import { applyTelemetryConsent, trackEvent } from "../../lib/analytics";
@@ -24,11 +25,29 @@ export function leaguePatch(version: unknown): string | null {
   return version.split(".").slice(0, 2).join(".");
 }
 
-/** Turning analytics off is recorded by the consent itself, before it stops sending. */
-export async function setTelemetry(enabled: boolean): Promise<void> {
-  await telemetry.update({ enabled });
+/**
+ * A change the store could not write still holds in memory (the control
+ * shows it and the page follows it); the toast says it will not outlive
+ * this launch.
+ */
+export function saveSetting(write: Promise<void>): Promise<void> {
+  return write.catch((err: unknown) => {
+    toast.error("Couldn't save this setting", {
+      description: `${errorMessage(err).replace(/\.$/, "")}. The change holds until QUILLMERE restarts.`,
+    });
+  });
+}
+
+/**
+ * The user's choice takes effect before the store is asked to keep it: a
+ * write that waits for the store's first load, or fails, must not let one
+ * more event out after "off". Turning analytics off is recorded by the
+ * consent itself, before it stops sending.
+ */
+export function setTelemetry(enabled: boolean): Promise<void> {
   applyTelemetryConsent(enabled);
   if (enabled) trackEvent("settings.telemetry_toggled", { enabled: true });
+  return saveSetting(telemetry.update({ enabled }));
 }
 
 const DASH = "—";
@@ -89,10 +108,10 @@ export function SettingsPage() {
         </header>
         <Section title="Defaults">
           <SettingRow label="Default rank" description="Rank bucket used across the tierlist, champion pages, and champ select.">
-            <RankSelect value={imports.tier} onChange={(tier) => void imports.update({ tier })} />
+            <RankSelect value={imports.tier} onChange={(tier) => void saveSetting(imports.update({ tier }))} />
           </SettingRow>
           <SettingRow label="Default region" description="Region bucket used across the tierlist, champion pages, and champ select.">
-            <RegionSelect value={imports.region} onChange={(region) => void imports.update({ region })} />
+            <RegionSelect value={imports.region} onChange={(region) => void saveSetting(imports.update({ region }))} />
           </SettingRow>
         </Section>
         <Section title="Auto-import">
@@ -102,7 +121,7 @@ export function SettingsPage() {
               checked={imports.enabled}
               onChange={(enabled) => {
                 trackEvent("settings.auto_import_toggled", { enabled });
-                void imports.update({ enabled });
+                void saveSetting(imports.update({ enabled }));
               }}
             />
           </SettingRow>
@@ -112,7 +131,7 @@ export function SettingsPage() {
             label="Show build while hovering"
             description="Show runes, spells, and items before locking in. Auto-import still follows its own setting."
           >
-            <ToggleSwitch label="Show build while hovering" checked={hover.showHoverBuild} onChange={(showHoverBuild) => void hover.update({ showHoverBuild })} />
+            <ToggleSwitch label="Show build while hovering" checked={hover.showHoverBuild} onChange={(showHoverBuild) => void saveSetting(hover.update({ showHoverBuild }))} />
           </SettingRow>
         </Section>
         <Section title="Pick suggestions">
@@ -123,7 +142,7 @@ export function SettingsPage() {
             <ToggleSwitch
               label="Only favorable matchups in my pool"
               checked={suggestions.favorableOnly}
-              onChange={(favorableOnly) => void suggestions.update({ favorableOnly })}
+              onChange={(favorableOnly) => void saveSetting(suggestions.update({ favorableOnly }))}
             />
           </SettingRow>
         </Section>
@@ -144,7 +163,7 @@ export function SettingsPage() {
               checked={updates.enabled}
               onChange={(enabled) => {
                 trackEvent("settings.auto_update_toggled", { enabled });
-                void updates.update({ enabled });
+                void saveSetting(updates.update({ enabled }));
               }}
             />
           </SettingRow>

@@ -109,6 +109,8 @@ export function TierListPage() {
             onChange={(id) => {
               trackEvent("tierlist.filter_changed", { dimension: "position", value: id });
               setLane(id);
+              // One lane hides the "Lane" column, and with it the arrow of a sort by lane.
+              if (id !== "all") setSort((s) => (s.key === "lane" ? { key: "rank", direction: "asc" } : s));
             }}
           />
           <div className="flex flex-wrap items-center gap-2">

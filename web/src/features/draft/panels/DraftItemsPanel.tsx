@@ -1,9 +1,10 @@
 // Items that players of the player's champion build against the revealed
 // enemies: the whole team's ranking or one enemy's samples, and the
 // recommended-items view the build section shows under "Vs enemy team".
-import { Globe } from "lucide-react";
+import { Globe, TriangleAlert } from "lucide-react";
 import { useMemo, useState, type ReactNode } from "react";
 import { useQueries } from "@tanstack/react-query";
+import { errorMessage } from "../../../bridge";
 import type { ChampionListEntry } from "../../../bridge/types";
 import { ChampionIconView, ItemIconView } from "../../../components/icons";
 import { MotionContainer, MotionItem, MotionList } from "../../../components/motion";
@@ -31,6 +32,22 @@ const NO_TARGETS = "Enemy roles are needed to find item data.";
 const SMALL = 200;
 
 export type RenderBuild = (enemyBuild?: ReactNode) => ReactNode;
+
+/** "{what}: {the first failure's text}" when a query failed, else undefined. */
+function failureText(what: string, queries: readonly { isError: boolean; error: unknown }[]): string | undefined {
+  const failed = queries.find((q) => q.isError);
+  return failed ? `${what}: ${errorMessage(failed.error)}` : undefined;
+}
+
+/** A panel's message; a failure carries the warning sign, so it does not read as an empty answer. */
+function MessageText({ text, failed, marker }: { text: string; failed: boolean; marker?: Record<string, string> }) {
+  return (
+    <span className="inline-flex items-center gap-1.5" data-failed={failed || undefined} {...marker}>
+      {failed && <TriangleAlert size={14} aria-hidden className="shrink-0 text-[var(--destructive)]" />}
+      {text}
+    </span>
+  );
+}
 
 function GlobalNotice({ onAccept }: { onAccept: () => void }) {
   return (
@@ -210,6 +227,9 @@ export function DraftItemsPanel({ champion, role, enemies, champions, tier, regi
   const hasData = single ? usableSlots(replies[selectedIndex]).length > 0 : ranking.length > 0;
   const fetching = viewQueries.some((q) => q.isFetching);
   const failed = viewQueries.some((q) => q.isError);
+  // Without data, a failed request is told as such: the relay's "500" is not "no item data".
+  const viewFailure = failureText("Couldn’t load item data", viewQueries);
+  const scopeFailure = failureText("Couldn’t load recommended items", queries);
 
   const scopeKey = [champion.id, role, targetsKey, tier, region, patch ?? ""].join(":");
   const viewKey = `${scopeKey}:${single ? targets[selectedIndex].cellId : "team"}`;
@@ -223,12 +243,13 @@ export function DraftItemsPanel({ champion, role, enemies, champions, tier, regi
   if (!globalAllowed) content = <GlobalNotice onAccept={accept} />;
   else if (!hasData && (fetching || loading) && !viewRetry.attempted) content = <Skeleton label="Loading item suggestions" />;
   else if (!hasData || viewRetry.holdEmpty) {
-    const text = patch === undefined ? NO_PATCH : targets.length === 0 ? NO_TARGETS : (viewRetry.feedback ?? emptyText);
+    const answer = viewFailure ?? emptyText;
+    const text = patch === undefined ? NO_PATCH : targets.length === 0 ? NO_TARGETS : (viewRetry.feedback ?? answer);
     content = (
       <div className="flex flex-wrap items-center gap-3 text-sm text-[var(--muted-foreground)]">
-        <span data-items-message>{text}</span>
+        <MessageText text={text} failed={text === viewFailure} marker={{ "data-items-message": "" }} />
         {patch !== undefined && targets.length > 0 && (
-          <RetryButton pending={viewRetry.pending} label="Retry item builds" onRetry={() => viewRetry.run(emptyText, true)} />
+          <RetryButton pending={viewRetry.pending} label="Retry item builds" onRetry={() => viewRetry.run(answer, true)} />
         )}
       </div>
     );
@@ -253,10 +274,12 @@ export function DraftItemsPanel({ champion, role, enemies, champions, tier, regi
   else if (patch === undefined) view = <p className="text-sm text-[var(--muted-foreground)]">{NO_PATCH}</p>;
   else if (targets.length === 0) view = <p className="text-sm text-[var(--muted-foreground)]">{NO_TARGETS}</p>;
   else {
+    const answer = scopeFailure ?? RECOMMENDED_EMPTY;
+    const text = scopeRetry.feedback ?? answer;
     view = (
       <div className="flex flex-wrap items-center gap-3 text-sm text-[var(--muted-foreground)]">
-        <span>{RECOMMENDED_EMPTY}</span>
-        <RetryButton pending={scopeRetry.pending} label="Retry recommended items" onRetry={() => scopeRetry.run(RECOMMENDED_EMPTY, true)} />
+        <MessageText text={text} failed={text === scopeFailure} />
+        <RetryButton pending={scopeRetry.pending} label="Retry recommended items" onRetry={() => scopeRetry.run(answer, true)} />
       </div>
     );
   }

@@ -9,7 +9,7 @@ import { ChampionIconView } from "../../../components/icons";
 import { MotionContainer, MotionItem, MotionList } from "../../../components/motion";
 import { laneIcons, type LaneId } from "../../../lib/vocabulary";
 import { currentChampionId } from "../../../state";
-import { formatDelta, lowerRoleLabel, roleLabel } from "../labels";
+import { deltaSign, formatDelta, lowerRoleLabel, roleLabel } from "../labels";
 import type { PickSuggestion } from "../rules";
 import type { DraftAnalysis } from "../useDraftAnalysis";
 import { CollapsibleSection, useLockInCollapse } from "../../champion";
@@ -29,8 +29,11 @@ function subtitle(a: DraftAnalysis): string {
   return `${roleLabel(a.role)} · ${what}`;
 }
 
-const deltaTone = (d: number | null) =>
-  d === null ? "text-[var(--muted-foreground)]" : d >= 0 ? "text-[var(--emerald)]" : "text-[var(--amber)]";
+// A delta written "0.0" is neither good nor bad news.
+const deltaTone = (d: number | null) => {
+  const sign = deltaSign(d);
+  return sign === 1 ? "text-[var(--emerald)]" : sign === -1 ? "text-[var(--amber)]" : "text-[var(--muted-foreground)]";
+};
 
 function tooltipOf(s: PickSuggestion): string {
   const meta = s.metaWinRate === null ? "unknown" : `${s.metaWinRate.toFixed(1)}% normalized WR`;

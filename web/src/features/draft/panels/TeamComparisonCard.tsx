@@ -2,6 +2,7 @@
 import type { ChampionListEntry } from "../../../bridge/types";
 import { ChampionIconView } from "../../../components/icons";
 import { MotionContainer, MotionItem, MotionList } from "../../../components/motion";
+import { roleLabel } from "../labels";
 import type { DamageMix, DraftPick, TeamComparison, TeamSide } from "../rules";
 import { Tip } from "./pieces";
 
@@ -72,7 +73,7 @@ export function TeamSummary({
             const name = champions.get(p.championId)?.name ?? "Champion";
             return (
               <MotionItem key={p.cellId} motionKey={p.cellId}>
-                <Tip text={`${name} · ${p.lane ?? "Unknown role"}`}>
+                <Tip text={`${name} · ${p.lane ? roleLabel(p.lane) : "Unknown role"}`}>
                   <ChampionIconView championId={p.championId} name={name} size={32} />
                 </Tip>
               </MotionItem>
