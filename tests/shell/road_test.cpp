@@ -452,8 +452,8 @@ class RoadWithoutStaticData : public Road {
 };
 
 // What the page has of static data it shows, and it says what is missing: the
-// champion page's build without its rune editor (nothing until the rune trees
-// are there) and spell names from the build, the settings page's patch as a
+// champion page's build with its runes area saying the rune trees could not
+// be loaded, spell names from the build, the settings page's patch as a
 // dash. Once the host answers again, the same screens fill in without a restart.
 TEST_F(RoadWithoutStaticData, StaticDataUnreachableOnColdCache) {
   if (!step("empty-data-folder", [this] { empty_data_folder(); })) return;
@@ -461,7 +461,9 @@ TEST_F(RoadWithoutStaticData, StaticDataUnreachableOnColdCache) {
   const bool failing = step("unreachable", [this] {
     open_ahri();
     EXPECT_TRUE(window_wait([&] { return ddragon_requests() > 0; })) << "the program did not try Data Dragon";
-    EXPECT_EQ(count("[data-rune-editor]"), 0);
+    EXPECT_TRUE(window_wait([&] { return count("[data-rune-editor='failed']") == 1; }))
+        << "the runes area does not say that the rune trees are missing";
+    EXPECT_EQ(count("[data-rune-editor] [data-rune]"), 0);
     EXPECT_NE(attribute("[data-spell-slot='spell2Id']", "aria-label").find("Ignite"), std::string::npos)
         << "the build's own spell name: " << attribute("[data-spell-slot='spell2Id']", "aria-label");
     open_settings();
