@@ -106,6 +106,13 @@ async function chooseSpell(page: Page, slot: 1 | 2, id: number) {
 const inSelect = (extra: object = {}) => ({ ...champSelectSnapshot, championId: 0, championPickIntent: 103, ...extra });
 const locked = (extra: object = {}) => inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false, ...extra });
 
+/**
+ * A toast that shows all of these texts at once: one look for all its lines,
+ * as it leaves after its time, which a slow machine can let pass between two.
+ */
+const toastWith = (page: Page, ...texts: string[]) =>
+  texts.reduce((l, t) => l.filter({ hasText: t }), page.locator("[data-sonner-toast]"));
+
 describe("the champion page", () => {
   it("queries the route's filters, follows the reply's lane, and asks again for each filter", async () => {
     const o = await open({ path: "/champion/ahri" });
@@ -180,8 +187,7 @@ describe("the champion page", () => {
 
     await o.page.evaluate(() => window.__double!.setValue("lcu_apply_rune_page", { pageId: null, status: "nofreeslot" }));
     await button.click();
-    await o.page.getByText("Delete a rune page in the League client, then apply again.").waitFor();
-    expect(await o.page.getByText("No free rune page slot").count()).toBe(1);
+    await toastWith(o.page, "No free rune page slot", "Delete a rune page in the League client, then apply again.").waitFor();
     await o.close();
   });
 
@@ -198,8 +204,7 @@ describe("the champion page", () => {
     await panel(o.page);
     await chooseSpell(o.page, 2, 6);
     await o.page.getByRole("button", { name: "Import to client" }).click();
-    await o.page.getByText("Runes imported, but spell import failed").waitFor();
-    await o.page.getByText("LCU PATCH /lol-champ-select/v1/session/my-selection → 500 Internal Server Error").waitFor();
+    await toastWith(o.page, "Runes imported, but spell import failed", "LCU PATCH /lol-champ-select/v1/session/my-selection → 500 Internal Server Error").waitFor();
     expect(named("lcu_set_my_spells")(await calls(o.page)).map((c) => c.args)).toEqual([{ spell1Id: 4, spell2Id: 6 }]);
     await o.close();
   });
