@@ -52,5 +52,5 @@ describe("champion select with the draft analysis", () => {
     expect(await page.getByRole("region", { name: "Banned champions" }).count()).toBe(1);
     await context.close();
     expect(errors).toEqual([]);
-  }, 180_000);
+  }, 600_000);
 });

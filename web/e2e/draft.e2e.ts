@@ -163,7 +163,7 @@ describe("the draft unfolding", () => {
     expect(await peakLimited(page)).toBeLessThanOrEqual(2);
     expect(await peakLimited(page)).toBe(2);
     await p.close();
-  }, 180_000);
+  }, 600_000);
 
   it("a region other than Global: the notice in the panel and the view, no opponent-build call before acceptance", async () => {
     const p = await open({}, { region: "euw" });

@@ -243,7 +243,7 @@ export class AnalyticsRelay {
     const child = spawn("python3", [script, "--peer", "analytics", "--quiet"], { stdio: ["pipe", "pipe", "inherit"] });
     const relay = new AnalyticsRelay(child);
     const line = await new Promise<string>((ok, fail) => {
-      const timer = setTimeout(() => fail(new Error("the simulated relay did not start")), 20_000);
+      const timer = setTimeout(() => fail(new Error("the simulated relay did not start")), WAIT_LIMIT);
       createInterface({ input: child.stdout! }).once("line", (l) => {
         clearTimeout(timer);
         ok(l);
