@@ -4,6 +4,8 @@
 import { describe, expect, it } from "vitest";
 import { fullDraftSteps } from "../src/bridge/double/draftWorld";
 import { builtPage } from "./support";
+import type { Locator, Page } from "playwright-core";
+import { pauseClock } from "./waits";
 
 const site = builtPage();
 
@@ -52,5 +54,63 @@ describe("champion select with the draft analysis", () => {
     expect(await page.getByRole("region", { name: "Banned champions" }).count()).toBe(1);
     await context.close();
     expect(errors).toEqual([]);
+  }, 180_000);
+});
+
+describe("tooltips in champion select", () => {
+  /** What shows once the pointer has rested on `target` past the tooltips' delay. */
+  async function restOn(page: Page, target: Locator) {
+    await target.scrollIntoViewIfNeeded();
+    await page.mouse.move(0, 0);
+    await pauseClock(page);
+    await target.hover();
+    await page.clock.runFor(1000);
+    await page.locator("[data-radix-popper-content-wrapper]").first().waitFor();
+    // Whatever the timers started has been drawn: the page's work queued before this message is done.
+    await page.evaluate(() => new Promise<void>((r) => {
+      const c = new MessageChannel();
+      c.port1.onmessage = () => r();
+      c.port2.postMessage(0);
+    }));
+    const box = (await target.boundingBox())!;
+    return page.evaluate(([x, y]) => {
+      const tips = [...document.querySelectorAll<HTMLElement>("[data-radix-popper-content-wrapper] > *")];
+      // The native hover texts that the element under the pointer would show.
+      const titles: string[] = [];
+      for (let e = document.elementFromPoint(x, y); e; e = e.parentElement) if (e.getAttribute("title")) titles.push(e.getAttribute("title")!);
+      return {
+        tooltips: tips.map((t) => t.innerText),
+        titles,
+        // Opaque, and what the pointer finds at its middle.
+        opaque: tips.every((t) => /^rgb\(|^oklch\([^/]*\)$|^color\(srgb [^/]*\)$/.test(getComputedStyle(t).backgroundColor)),
+        onTop: tips.every((t) => {
+          const r = t.getBoundingClientRect();
+          return t.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+        }),
+      };
+    }, [box.x + box.width / 2, box.y + box.height / 2] as const);
+  }
+
+  const tile = (page: Page) => page.locator('[data-suggestion="61"]');
+  const single = async (page: Page) => {
+    await page.getByRole("button", { name: "Item builds against Syndra middle" }).click();
+    return page.locator("[data-item-option]").first();
+  };
+  const cases: [string, string, (page: Page) => Promise<Locator>, RegExp][] = [
+    ["a suggestion's champion icon: the tile's tooltip alone", "pick 4", async (page) => tile(page).locator("span.relative > span").first(), /^Meta: 51\.0% normalized WR\./],
+    ["the pool badge inside a suggestion: the badge's alone", "pick 4", async (page) => tile(page).getByRole("img", { name: "In your champion pool" }), /^5 recent games in middle/],
+    ["the item icon inside a single-enemy option: the item card alone", "lock-in", async (page) => (await single(page)).locator(":scope > *").first(), /^(?![\s\S]*observed win rate)/],
+    ["a single-enemy option's win rate: the option's alone", "lock-in", async (page) => (await single(page)).getByText(/% WR$/), /: [\d.]+% observed win rate in \d+ games\./],
+  ];
+  it.each(cases)("%s, opaque and above the content", async (name, step, target, text) => {
+    const { context, page } = await site.open({ double: { world: "full-draft", connected: true, snapshot: snap(step) }, clock: true, reducedMotion: "reduce" });
+    await tile(page).getByText("64 score").or(page.locator("[data-item-option]").first()).first().waitFor();
+    const seen = await restOn(page, await target(page));
+    const shots = process.env.QM_SHOTS;
+    if (shots) await page.screenshot({ path: `${shots}/3${cases.findIndex((c) => c[0] === name)}-tooltip.png` });
+    expect(seen.tooltips).toHaveLength(1);
+    expect(seen.tooltips[0]).toMatch(text);
+    expect({ titles: seen.titles, opaque: seen.opaque, onTop: seen.onTop }).toEqual({ titles: [], opaque: true, onTop: true });
+    await context.close();
   }, 180_000);
 });
