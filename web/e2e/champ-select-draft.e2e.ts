@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import { fullDraftSteps } from "../src/bridge/double/draftWorld";
 import { builtPage } from "./support";
 import type { Locator, Page } from "playwright-core";
-import { pauseClock } from "./waits";
+import { drawingAtRest, pauseClock } from "./waits";
 
 const site = builtPage();
 
@@ -55,6 +55,57 @@ describe("champion select with the draft analysis", () => {
     await context.close();
     expect(errors).toEqual([]);
   }, 180_000);
+
+  it.each(["reduce", "no-preference"] as const)(
+    "with %s: the first enemy shown after lock-in brings the item panel above the build, which stays as it was, where the reader left it",
+    async (reducedMotion) => {
+      const locked = snap("lock-in");
+      const blind = { ...locked, enemyPicks: [], unavailableChampionIds: locked.unavailableChampionIds.filter((id) => !locked.enemyPicks.some((e) => e.championId === id)) };
+      const { context, page } = await site.open({
+        double: { world: "full-draft", connected: true, snapshot: blind },
+        viewport: { width: 1080, height: 720 },
+        reducedMotion,
+      });
+      const errors: string[] = [];
+      page.on("pageerror", (e) => errors.push(String(e)));
+      const slot = page.locator("[data-build-section] [data-spell-slot=spell1Id]");
+      await slot.waitFor();
+      await drawingAtRest(page);
+      // The reader at the build, as the scroll to it leaves them, with spell 1's picker open.
+      await page.evaluate(() => {
+        const area = document.querySelector<HTMLElement>("[data-scroll-root]")!;
+        const build = document.querySelector<HTMLElement>("[data-build-section]")!;
+        area.scrollTop += build.getBoundingClientRect().top - area.getBoundingClientRect().top - 64;
+        (window as unknown as { __build: Element }).__build = build;
+      });
+      await slot.click();
+      const picker = page.getByRole("dialog", { name: "Choose summoner spell 1" });
+      await picker.waitFor();
+      await drawingAtRest(page);
+      const place = () => page.evaluate(() => {
+        const area = document.querySelector<HTMLElement>("[data-scroll-root]")!;
+        return Math.round(document.querySelector("[data-build-section]")!.getBoundingClientRect().top - area.getBoundingClientRect().top);
+      });
+      const before = await place();
+      const shots = process.env.QM_SHOTS;
+      if (shots) await page.screenshot({ path: `${shots}/20-build-before-reveal-${reducedMotion}.png` });
+
+      await page.evaluate((s) => window.__double!.setSnapshot(s), { ...blind, enemyPicks: locked.enemyPicks.slice(0, 1) });
+      await page.getByRole("region", { name: "Items vs enemy team" }).waitFor();
+      await drawingAtRest(page);
+      if (shots) await page.screenshot({ path: `${shots}/21-build-after-reveal-${reducedMotion}.png` });
+      const kept = await page.evaluate(() => (window as unknown as { __build: Element }).__build === document.querySelector("[data-build-section]"));
+      expect({ kept, picker: await picker.isVisible(), place: await place() }).toEqual({ kept: true, picker: true, place: before });
+      // The item card's other tab shows the panel's view.
+      await page.keyboard.press("Escape");
+      await page.getByRole("tab", { name: "Vs enemy team" }).click();
+      await page.locator("[data-build-section] [data-enemy-build-slot] > *").first().waitFor();
+      await context.close();
+      expect(errors).toEqual([]);
+    },
+    180_000,
+  );
+
 });
 
 describe("tooltips in champion select", () => {
