@@ -145,13 +145,19 @@ const motionsAfter = (page: Page, patch: Partial<ControlsState>) =>
   page.evaluate((p) => {
     const motions = (window as unknown as { __motions: Motion[] }).__motions;
     const from = motions.length;
+    const before = new Set(document.getAnimations());
     window.__controls.set(p);
     return new Promise<string[]>((resolve) =>
       requestAnimationFrame(() => requestAnimationFrame(() =>
         resolve(
-          motions
-            .slice(from)
-            .filter((m) => !m.cancelled() && !m.name.startsWith("transition"))
+          [
+            ...motions.slice(from).filter((m) => m.name === "scripted" && !m.cancelled()),
+            // The CSS ones fill both ways, and stay visible to getAnimations when they end.
+            ...document
+              .getAnimations()
+              .filter((a) => a instanceof CSSAnimation && !before.has(a) && a.playState !== "idle")
+              .map((a) => ({ target: (a.effect as KeyframeEffect).target as HTMLElement })),
+          ]
             .map(({ target }) => {
               const content = document.querySelector("[data-box-content]")!;
               if (target === content.parentElement) return "entrance";
@@ -236,8 +242,9 @@ const table: Row[] = [
   {
     element: "the start-up splash",
     open: (s) => screen(s, {}),
-    look: (page) => motionsOn(page, "[data-splash]"),
-    moves: ["splash-bar-stretch", "splash-chevron-reveal", "splash-peak-rise", "splash-wordmark-rise", "transition --aurora-alpha"],
+    // Its parts' entrances (the ground's fade is over by the time a look can come).
+    look: async (page) => (await motionsOn(page, "[data-splash]")).filter((m) => !m.startsWith("transition")),
+    moves: ["splash-bar-stretch", "splash-chevron-reveal", "splash-peak-rise", "splash-wordmark-rise"],
     reduced: "moves",
   },
   {
@@ -251,16 +258,16 @@ const table: Row[] = [
     reduced: "moves",
   },
   {
-    element: "a retry button's spinner (the tier list's)",
-    open: (s) => screen(s, { route: "/tierlist", double: { failures: { lolalytics_get_tierlist: "Relay returned 500" } } }),
+    element: "a retry button's spinner (the draft's item builds)",
+    open: (s) => screen(s, { double: draft("lock-in", { failures: { lolalytics_get_opponent_build: "Relay returned 500" } }) }),
     async look(page) {
-      const retry = page.locator("[data-tierlist-error] button", { hasText: "Retry" });
+      const retry = page.locator('button[aria-label="Retry item builds"]');
       await retry.waitFor();
-      await hangNow(page, ["lolalytics_get_tierlist"]);
-      await page.evaluate(() => window.__double!.succeed("lolalytics_get_tierlist" as never));
+      await hangNow(page, ["lolalytics_get_opponent_build"]);
+      await page.evaluate(() => window.__double!.succeed("lolalytics_get_opponent_build" as never));
       await retry.click();
-      await page.waitForSelector("button[aria-busy=true]");
-      return motionsOn(page, "button[aria-busy=true]");
+      await page.waitForSelector('button[aria-label="Retry item builds"][aria-busy=true]');
+      return motionsOn(page, 'button[aria-label="Retry item builds"][aria-busy=true]');
     },
     moves: ["spin"],
     reduced: "still",
