@@ -4,6 +4,8 @@
 import { describe, expect, it } from "vitest";
 import { fullDraftSteps } from "../src/bridge/double/draftWorld";
 import { builtPage } from "./support";
+import type { Locator, Page } from "playwright-core";
+import { drawingAtRest, pauseClock } from "./waits";
 
 const site = builtPage();
 
@@ -52,5 +54,114 @@ describe("champion select with the draft analysis", () => {
     expect(await page.getByRole("region", { name: "Banned champions" }).count()).toBe(1);
     await context.close();
     expect(errors).toEqual([]);
+  }, 600_000);
+
+  it.each(["reduce", "no-preference"] as const)(
+    "with %s: the first enemy shown after lock-in brings the item panel above the build, which stays as it was, where the reader left it",
+    async (reducedMotion) => {
+      const locked = snap("lock-in");
+      const blind = { ...locked, enemyPicks: [], unavailableChampionIds: locked.unavailableChampionIds.filter((id) => !locked.enemyPicks.some((e) => e.championId === id)) };
+      const { context, page } = await site.open({
+        double: { world: "full-draft", connected: true, snapshot: blind },
+        viewport: { width: 1080, height: 720 },
+        reducedMotion,
+      });
+      const errors: string[] = [];
+      page.on("pageerror", (e) => errors.push(String(e)));
+      const slot = page.locator("[data-build-section] [data-spell-slot=spell1Id]");
+      await slot.waitFor();
+      await drawingAtRest(page);
+      // The reader at the build, as the scroll to it leaves them, with spell 1's picker open.
+      await page.evaluate(() => {
+        const area = document.querySelector<HTMLElement>("[data-scroll-root]")!;
+        const build = document.querySelector<HTMLElement>("[data-build-section]")!;
+        area.scrollTop += build.getBoundingClientRect().top - area.getBoundingClientRect().top - 64;
+        (window as unknown as { __build: Element }).__build = build;
+      });
+      await slot.click();
+      const picker = page.getByRole("dialog", { name: "Choose summoner spell 1" });
+      await picker.waitFor();
+      await drawingAtRest(page);
+      const place = () => page.evaluate(() => {
+        const area = document.querySelector<HTMLElement>("[data-scroll-root]")!;
+        return Math.round(document.querySelector("[data-build-section]")!.getBoundingClientRect().top - area.getBoundingClientRect().top);
+      });
+      const before = await place();
+      const shots = process.env.QM_SHOTS;
+      if (shots) await page.screenshot({ path: `${shots}/20-build-before-reveal-${reducedMotion}.png` });
+
+      await page.evaluate((s) => window.__double!.setSnapshot(s), { ...blind, enemyPicks: locked.enemyPicks.slice(0, 1) });
+      await page.getByRole("region", { name: "Items vs enemy team" }).waitFor();
+      await drawingAtRest(page);
+      if (shots) await page.screenshot({ path: `${shots}/21-build-after-reveal-${reducedMotion}.png` });
+      const kept = await page.evaluate(() => (window as unknown as { __build: Element }).__build === document.querySelector("[data-build-section]"));
+      expect({ kept, picker: await picker.isVisible(), place: await place() }).toEqual({ kept: true, picker: true, place: before });
+      // The item card's other tab shows the panel's view.
+      await page.keyboard.press("Escape");
+      await page.getByRole("tab", { name: "Vs enemy team" }).click();
+      await page.locator("[data-build-section] [data-enemy-build-slot] > *").first().waitFor();
+      await context.close();
+      expect(errors).toEqual([]);
+    },
+    180_000,
+  );
+
+});
+
+describe("tooltips in champion select", () => {
+  /** What shows once the pointer has rested on `target` past the tooltips' delay. */
+  async function restOn(page: Page, target: Locator) {
+    await target.scrollIntoViewIfNeeded();
+    await page.mouse.move(0, 0);
+    await pauseClock(page);
+    await target.hover();
+    await page.clock.runFor(1000);
+    await page.locator("[data-radix-popper-content-wrapper]").first().waitFor();
+    // Whatever the timers started has been drawn: the page's work queued before this message is done.
+    await page.evaluate(() => new Promise<void>((r) => {
+      const c = new MessageChannel();
+      c.port1.onmessage = () => r();
+      c.port2.postMessage(0);
+    }));
+    const box = (await target.boundingBox())!;
+    return page.evaluate(([x, y]) => {
+      const tips = [...document.querySelectorAll<HTMLElement>("[data-radix-popper-content-wrapper] > *")];
+      // The native hover texts that the element under the pointer would show.
+      const titles: string[] = [];
+      for (let e = document.elementFromPoint(x, y); e; e = e.parentElement) if (e.getAttribute("title")) titles.push(e.getAttribute("title")!);
+      return {
+        tooltips: tips.map((t) => t.innerText),
+        titles,
+        // Opaque, and what the pointer finds at its middle.
+        opaque: tips.every((t) => /^rgb\(|^oklch\([^/]*\)$|^color\(srgb [^/]*\)$/.test(getComputedStyle(t).backgroundColor)),
+        onTop: tips.every((t) => {
+          const r = t.getBoundingClientRect();
+          return t.contains(document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2));
+        }),
+      };
+    }, [box.x + box.width / 2, box.y + box.height / 2] as const);
+  }
+
+  const tile = (page: Page) => page.locator('[data-suggestion="61"]');
+  const single = async (page: Page) => {
+    await page.getByRole("button", { name: "Item builds against Syndra middle" }).click();
+    return page.locator("[data-item-option]").first();
+  };
+  const cases: [string, string, (page: Page) => Promise<Locator>, RegExp][] = [
+    ["a suggestion's champion icon: the tile's tooltip alone", "pick 4", async (page) => tile(page).locator("span.relative > span").first(), /^Meta: 51\.0% normalized WR\./],
+    ["the pool badge inside a suggestion: the badge's alone", "pick 4", async (page) => tile(page).getByRole("img", { name: "In your champion pool" }), /^5 recent games in middle/],
+    ["the item icon inside a single-enemy option: the item card alone", "lock-in", async (page) => (await single(page)).locator(":scope > *").first(), /^(?![\s\S]*observed win rate)/],
+    ["a single-enemy option's win rate: the option's alone", "lock-in", async (page) => (await single(page)).getByText(/% WR$/), /: [\d.]+% observed win rate in \d+ games\./],
+  ];
+  it.each(cases)("%s, opaque and above the content", async (name, step, target, text) => {
+    const { context, page } = await site.open({ double: { world: "full-draft", connected: true, snapshot: snap(step) }, clock: true, reducedMotion: "reduce" });
+    await tile(page).getByText("64 score").or(page.locator("[data-item-option]").first()).first().waitFor();
+    const seen = await restOn(page, await target(page));
+    const shots = process.env.QM_SHOTS;
+    if (shots) await page.screenshot({ path: `${shots}/3${cases.findIndex((c) => c[0] === name)}-tooltip.png` });
+    expect(seen.tooltips).toHaveLength(1);
+    expect(seen.tooltips[0]).toMatch(text);
+    expect({ titles: seen.titles, opaque: seen.opaque, onTop: seen.onTop }).toEqual({ titles: [], opaque: true, onTop: true });
+    await context.close();
   }, 600_000);
 });

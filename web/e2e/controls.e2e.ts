@@ -1,5 +1,5 @@
-// The filter controls and the motion components in Chromium: the test page of
-// src/components/browser served by Vite, with and without reduced motion.
+// The filter controls in Chromium: the test page of src/components/browser
+// served by Vite. The motion components on the same page are in motion.e2e.ts.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ControlsState } from "../src/components/browser/page";
@@ -22,19 +22,6 @@ afterAll(async () => {
 
 async function open(reducedMotion: "reduce" | "no-preference" = "no-preference"): Promise<{ context: BrowserContext; page: Page; close(): Promise<void> }> {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, reducedMotion });
-  // Every scripted motion the page starts is kept, so that a check sees one
-  // that a slow frame let run to its end before the check looked (the CSS
-  // ones fill both ways, and stay visible to getAnimations when they end).
-  await context.addInitScript(() => {
-    const started: Motion[] = [];
-    (window as unknown as { __motions: Motion[] }).__motions = started;
-    const animate = Element.prototype.animate;
-    Element.prototype.animate = function (...args: Parameters<Element["animate"]>) {
-      const a = animate.apply(this, args);
-      started.push({ target: this as HTMLElement, cancelled: () => a.playState === "idle" });
-      return a;
-    };
-  });
   const page = await context.newPage();
   const errors: string[] = [];
   const outside: string[] = [];
@@ -217,122 +204,6 @@ describe("the drop-downs", () => {
     await page.waitForSelector("[role=listbox]", { state: "detached" });
     expect(await page.evaluate((sel) => document.activeElement === document.querySelector(sel), trigger("Region"))).toBe(true);
     expect(await changes(page)).toEqual([["region", "euw"]]);
-    await close();
-  });
-});
-
-interface Motion {
-  target: HTMLElement;
-  cancelled(): boolean;
-}
-
-// The motions a change started by the frame after it (the height follows the
-// size observer, which reports after the first frame's layout), by what they
-// move; one cancelled again by then did not play.
-const motionsAfter = (page: Page, patch: Partial<ControlsState>) =>
-  page.evaluate((p) => {
-    const motions = (window as unknown as { __motions: Motion[] }).__motions;
-    const from = motions.length;
-    const before = new Set(document.getAnimations());
-    window.__controls.set(p);
-    return new Promise<string[]>((resolve) =>
-      requestAnimationFrame(() => requestAnimationFrame(() =>
-        resolve(
-          [
-            ...motions.slice(from).filter((m) => !m.cancelled()),
-            ...document
-              .getAnimations()
-              .filter((a) => a instanceof CSSAnimation && !before.has(a) && a.playState !== "idle")
-              .map((a) => ({ target: (a.effect as KeyframeEffect).target as HTMLElement })),
-          ]
-            .map(({ target }) => {
-              const content = document.querySelector("[data-box-content]")!;
-              if (target === content.parentElement) return "entrance";
-              if (target.contains(content)) return "height";
-              return target.dataset.motionKey ?? target.dataset.entering ?? "other";
-            })
-            .sort(),
-        ),
-      )),
-    );
-  }, patch);
-
-// Brings every running motion to its end at once, rather than waiting it out.
-const finishMotions = (page: Page) =>
-  page.evaluate(() =>
-    Promise.all(
-      document.getAnimations().map((a) => {
-        // An endless one has no end to go to; there is none here.
-        a.finish();
-        return a.finished.catch(() => {});
-      }),
-    ),
-  );
-
-describe("motion", () => {
-  it.each(["no-preference", "reduce"] as const)("with %s: a list reorder slides the moved items and fades in the new one", async (reducedMotion) => {
-    const { page, close } = await open(reducedMotion);
-    const still = reducedMotion === "reduce";
-    // The first layout stands still.
-    expect(await page.evaluate(() => document.getAnimations().length)).toBe(0);
-    expect(await motionsAfter(page, { keys: ["b", "a", "c", "d"] })).toEqual(still ? [] : ["a", "b"]);
-    expect(await motionsAfter(page, { keys: ["b", "a", "c", "d", "e"] })).toEqual(still ? [] : ["e"]);
-    // A change while the slides run cancels them: no pile-up.
-    expect(await motionsAfter(page, { keys: ["e", "b", "a", "c", "d"] })).toEqual(still ? [] : ["a", "b", "c", "d", "e"]);
-    expect(await motionsAfter(page, { keys: ["b", "e", "a", "c", "d"] })).toEqual(still ? [] : ["b", "e"]);
-    await close();
-  });
-
-  it.each(["no-preference", "reduce"] as const)("with %s: the container's height, its entrance and the content-enter class", async (reducedMotion) => {
-    const { page, close } = await open(reducedMotion);
-    const still = reducedMotion === "reduce";
-    expect(await motionsAfter(page, { lines: 5 })).toEqual(still ? [] : ["height"]);
-    await finishMotions(page);
-    expect(await motionsAfter(page, { transitionKey: "one" })).toEqual(still ? [] : ["entrance"]);
-    await finishMotions(page);
-    expect(await motionsAfter(page, { entering: ["x"] })).toEqual(still ? [] : ["x"]);
-    await finishMotions(page);
-    // A width change jumps.
-    expect(await motionsAfter(page, { width: 200, lines: 3 })).toEqual([]);
-    await close();
-  });
-
-  it("keep-height holds the box while the content shrinks, and lets it shrink once cleared", async () => {
-    const { page, close } = await open("reduce");
-    const height = () => page.$eval("[data-box-frame] > div", (d) => Math.round(d.getBoundingClientRect().height));
-    await set(page, { lines: 6 });
-    const tall = await height();
-    await set(page, { keepHeight: true, lines: 1 });
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    expect(await height()).toBe(tall);
-    await set(page, { lines: 2 });
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    expect(await height()).toBe(tall);
-    await set(page, { keepHeight: false });
-    await page.waitForFunction((t) => document.querySelector("[data-box-frame] > div")!.getBoundingClientRect().height < t, tall);
-    expect(await height()).toBe(await page.$eval("[data-box-content]", (d) => Math.round(d.parentElement!.getBoundingClientRect().height)));
-    await close();
-  });
-
-  it("a held height shrinks with a motion when keep-height is cleared", async () => {
-    const { page, close } = await open();
-    await set(page, { lines: 6 });
-    await finishMotions(page);
-    await set(page, { keepHeight: true, lines: 1 });
-    await finishMotions(page);
-    expect(await motionsAfter(page, { keepHeight: false })).toEqual(["height"]);
-    await close();
-  });
-
-  it("a keyed box moves only when its key changes", async () => {
-    const { page, close } = await open();
-    await set(page, { heightKey: "k1" });
-    const height = () => page.$eval("[data-box-frame] > div", (d) => Math.round(d.getBoundingClientRect().height));
-    const first = await height();
-    // The content grows: the fixed height follows without a motion.
-    expect(await motionsAfter(page, { lines: 4 })).toEqual([]);
-    expect(await height()).toBeGreaterThan(first);
-    expect(await motionsAfter(page, { lines: 1, heightKey: "k2" })).toEqual(["height"]);
     await close();
   });
 });

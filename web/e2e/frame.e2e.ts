@@ -76,6 +76,15 @@ const optionTexts = (page: Page) =>
 const recentFile = (page: Page) =>
   page.evaluate(() => (window.__double!.file("settings.json") as { recentSearches?: unknown[] } | undefined)?.recentSearches);
 
+/** Makes 3000 px of room below the route area, and scrolls the content area to `top`. */
+const scrolledWithRoom = (page: Page, top: number) =>
+  page.evaluate((t) => {
+    const filler = document.createElement("div");
+    filler.style.height = "3000px";
+    document.querySelector("main")!.append(filler);
+    document.querySelector("[data-scroll-root]")!.scrollTop = t;
+  }, top);
+
 /** Types into the search field and waits until the list shows what the text offers. */
 async function typeSearch(page: Page, text: string) {
   await page.click(FIELD);
@@ -370,6 +379,33 @@ describe("history and refresh", () => {
   });
 });
 
+describe("where a screen starts", () => {
+  const scrollTop = (page: Page) => page.evaluate(() => document.querySelector("[data-scroll-root]")!.scrollTop);
+  it.each<[string, string, string, (page: Page) => Promise<unknown>]>([
+    ["the Tier List link on a scrolled settings page", "/settings", "TierListPage", (page) => page.click("nav >> text=Tier List")],
+    ["a champion chosen in the search on a scrolled tier list", "/tierlist", "ChampionPage", async (page) => {
+      await typeSearch(page, "Ahri");
+      await page.locator(`${LIST} [role=option]`, { hasText: /^Ahri$/ }).click();
+    }],
+  ])("%s opens its screen at the top; back returns to where the area stands", async (_case, from, screen, go) => {
+    const f = await frame();
+    await f.page.evaluate((p) => window.__qmTest!.navigate(p), from);
+    await f.page.waitForSelector(`[data-screen]`);
+    // Room to scroll on every screen, below the route area.
+    await scrolledWithRoom(f.page, 900);
+    await f.page.waitForSelector("nav[data-scrolled=true]");
+    await go(f.page);
+    await f.page.waitForSelector(`[data-screen=${screen}]`);
+    expect(await scrollTop(f.page)).toBe(0);
+    // Back and forward are no entry by a link: the area is left as it stands.
+    await f.page.evaluate(() => (document.querySelector("[data-scroll-root]")!.scrollTop = 500));
+    await f.page.locator('[data-history-nav] button[aria-label="Back"]').click();
+    await f.page.waitForFunction((p) => window.__qmTest!.path() === p, from);
+    expect(await scrollTop(f.page)).toBe(500);
+    await f.close();
+  });
+});
+
 describe("the game status badge", () => {
   it("follows the pushed snapshots", async () => {
     const f = await frame();
@@ -506,12 +542,7 @@ describe("the frame's surfaces", () => {
         return { scrolled: nav.dataset.scrolled, clear: s.backgroundColor === "rgba(0, 0, 0, 0)" && s.borderBottomColor === "rgba(0, 0, 0, 0)" };
       });
     expect(await look()).toEqual({ scrolled: "false", clear: true });
-    await f.page.evaluate(() => {
-      const filler = document.createElement("div");
-      filler.style.height = "3000px";
-      document.querySelector("main")!.append(filler);
-      document.querySelector("[data-scroll-root]")!.scrollTop = 400;
-    });
+    await scrolledWithRoom(f.page, 400);
     await f.page.waitForSelector("nav[data-scrolled=true]");
     await f.page.waitForFunction(() => {
       const s = getComputedStyle(document.querySelector("nav")!);

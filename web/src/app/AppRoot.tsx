@@ -1,7 +1,7 @@
 // The layout of the window's content and the page-wide behaviours started at
 // its first drawing.
 import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "lucide-react";
-import { lazy, Suspense, useEffect, useState } from "react";
+import { lazy, Suspense, useEffect, useRef, useState } from "react";
 import { Toaster } from "sonner";
 import { useChampSelectRedirect } from "../features/champ-select";
 import { TitleBar, TopNav } from "../features/frame";
@@ -12,6 +12,7 @@ import { useTrackPageViews } from "./pageViews";
 import { useRefreshCounter } from "./refreshCounter";
 import { RouteArea } from "./routes";
 import { RuntimeMarkers } from "./RuntimeMarkers";
+import { useScrollTopOnEntry } from "./scrollOnEntry";
 import { SplashScreen } from "./SplashScreen";
 
 // The browser tests' handle on the router (their build only).
@@ -24,6 +25,8 @@ export function AppRoot() {
   useChampSelectRedirect();
   useUpdateChecker();
   useTrackPageViews();
+  const scrollArea = useRef<HTMLDivElement>(null);
+  useScrollTopOnEntry(scrollArea);
 
   const [ready, setReady] = useState(false);
   useEffect(() => {
@@ -41,7 +44,7 @@ export function AppRoot() {
         </Suspense>
       )}
       <TitleBar />
-      <div data-scroll-root className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto" style={{ scrollPaddingTop: "3rem" }}>
+      <div ref={scrollArea} data-scroll-root className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto" style={{ scrollPaddingTop: "3rem" }}>
         <div data-scroll-marker className="h-px" />
         <TopNav />
         <main className="mx-auto w-full max-w-[64rem] px-4 pb-8">

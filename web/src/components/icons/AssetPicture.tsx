@@ -5,6 +5,7 @@
 import type { CSSProperties } from "react";
 import type { AssetRequest } from "../../lib/assets/assetKey";
 import { useAssetImage } from "../../lib/assets/AssetProvider";
+import { useInTooltipTrigger } from "../DescriptionTooltip";
 import { IconPlaceholder } from "../IconPlaceholder";
 
 export interface PictureFrame {
@@ -37,12 +38,14 @@ export function AssetPicture({
   marker?: PictureMarker;
 }) {
   const { url, onError, onLoad } = useAssetImage(request);
+  // Inside a page tooltip's trigger that tooltip speaks for the picture.
+  const hoverText = useInTooltipTrigger() ? undefined : title || undefined;
   const box = size === undefined ? {} : { width: size, height: size };
   if (fit === "zoom") {
     return (
       <span
         {...marker}
-        title={title || undefined}
+        title={hoverText}
         className={`relative inline-block shrink-0 overflow-hidden bg-[var(--muted)] ${className ?? ""}`}
         style={{ ...box, ...style }}
       >
@@ -65,7 +68,7 @@ export function AssetPicture({
       {...marker}
       src={url}
       alt={alt}
-      title={title || undefined}
+      title={hoverText}
       draggable={false}
       onError={onError}
       onLoad={onLoad}

@@ -10,7 +10,7 @@ export function RetryButton({ pending, onRetry, label }: { pending: boolean; onR
       onClick={onRetry}
       className="glass-control inline-flex h-7 items-center gap-1.5 rounded-md px-2.5 text-xs font-medium disabled:opacity-60"
     >
-      {pending ? <LoaderCircle size={14} aria-hidden className="animate-spin" /> : <RefreshCw size={14} aria-hidden />}
+      {pending ? <LoaderCircle size={14} aria-hidden className="motion-safe:animate-spin" /> : <RefreshCw size={14} aria-hidden />}
       Retry
     </button>
   );

@@ -24,6 +24,7 @@ import { ChampionBuildPanel, championBuildQuery, CustomSetupBadge, SaveSetupTogg
 import { BansStrip, DraftAnalysisSection } from "../draft";
 import { ImportStatusBadge, useAutoImport } from "../import";
 import { ChampionPreview, type PickStatus } from "./ChampionPreview";
+import { useKeepPlace } from "./keepPlace";
 import { smoothScrollIntoView } from "./smoothScroll";
 
 export const SCROLL_DELAY_MS = 250;
@@ -84,6 +85,8 @@ export function ChampSelectPage() {
   const draftShown = inChampSelect && buildMode === "ranked" && (snapshot.gameMode === "" || snapshot.gameMode === "CLASSIC");
 
   const section = useRef<HTMLElement | null>(null);
+  const screen = useRef<HTMLElement | null>(null);
+  useKeepPlace(screen, section);
   const renderBuildSection = (enemyBuild?: ReactNode): ReactNode => {
     if (!buildShown) return null;
     const actions = (
@@ -177,7 +180,7 @@ export function ChampSelectPage() {
   const retryScope = `${championId}:${buildMode}:${position}:${current.tier}:${current.region}`;
 
   return (
-    <section data-screen="ChampSelectPage" className="glass-card mt-4 flex flex-col gap-4 rounded-3xl p-4">
+    <section ref={screen} data-screen="ChampSelectPage" className="glass-card mt-4 flex flex-col gap-4 rounded-3xl p-4 [overflow-anchor:none]">
       <MotionContainer>{bansStrip}</MotionContainer>
       <ChampionPreview
         championId={championId}

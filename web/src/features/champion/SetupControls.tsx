@@ -20,7 +20,7 @@ export function SaveSetupToggle({ remembered, onToggle, disabled }: { remembered
           (remembered ? "text-[var(--emerald)]" : "")
         }
       >
-        <span key={remembered ? "on" : "off"} className="inline-flex items-center gap-1.5 animate-in fade-in-0 duration-200">
+        <span key={remembered ? "on" : "off"} className="inline-flex items-center gap-1.5 motion-safe:animate-in motion-safe:fade-in-0 motion-safe:duration-200">
           <Icon size={14} aria-hidden />
           {remembered ? "Saved" : "Save"}
         </span>

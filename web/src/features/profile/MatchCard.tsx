@@ -122,7 +122,7 @@ export function MatchCard({
   );
 }
 
-const grey = "motion-safe:animate-pulse rounded bg-[var(--muted)]";
+const grey = "animate-pulse rounded bg-[var(--muted)]";
 
 export function MatchCardSkeleton() {
   return (

@@ -9,7 +9,7 @@ import { useAssetImage } from "../../lib/assets";
 import { formatTierRank, tierColors, winRatePercent } from "./format";
 
 const DEFAULT_PROFILE_ICON = 29;
-const bar = "motion-safe:animate-pulse rounded bg-[var(--muted)]";
+const bar = "animate-pulse rounded bg-[var(--muted)]";
 
 export function ProfileHeaderSkeleton() {
   return (

@@ -46,7 +46,7 @@ export function summaryLine(totalGames: unknown, avgWinRate: unknown): string | 
 }
 
 const capitalise = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
-const pulse = "inline-block motion-safe:animate-pulse rounded bg-[var(--muted)]";
+const pulse = "inline-block animate-pulse rounded bg-[var(--muted)]";
 
 export function TierListPage() {
   const settings = autoImport.use();

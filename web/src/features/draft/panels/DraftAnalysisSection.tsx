@@ -1,6 +1,10 @@
 // The draft analysis in champion select: suggestions, the team comparison
 // and, once the player has locked in against revealed enemies, the item
-// panel, followed by the page's build section.
+// panel, followed by the page's build section. The build section stays the
+// same element when the item panel comes in above it (its open pickers and
+// tabs stay as they are): the panel draws its view for the build's "Vs enemy
+// team" tab into a slot the build section holds.
+import { useState } from "react";
 import type { ChampSelectSnapshot } from "../../../bridge/types";
 import type { LaneId } from "../../../lib/vocabulary";
 import { currentChampionId } from "../../../state";
@@ -26,6 +30,7 @@ export function DraftAnalysisSection({ snapshot, position, tier, region, renderB
   const me = currentChampionId(snapshot);
   const champion = me > 0 ? analysis.champions.get(me) : undefined;
   const items = snapshot.pickLockedIn && champion !== undefined && analysis.role !== undefined && analysis.enemies.length > 0;
+  const [viewSlot, setViewSlot] = useState<HTMLElement | null>(null);
   return (
     <div className="flex flex-col gap-3" data-draft-analysis>
       <PickSuggestionsPanel snapshot={snapshot} analysis={analysis} position={position} onPositionChange={onPositionChange} />
@@ -36,7 +41,7 @@ export function DraftAnalysisSection({ snapshot, position, tier, region, renderB
         comparison={analysis.comparison}
         includesHover={me > 0 && !snapshot.pickLockedIn}
       />
-      {items ? (
+      {items && (
         <DraftItemsPanel
           // A new panel (scope and accepted region forgotten) for every change of champion or role.
           key={`${champion.id}:${analysis.role}`}
@@ -48,11 +53,10 @@ export function DraftAnalysisSection({ snapshot, position, tier, region, renderB
           region={region}
           patch={analysis.patch}
           loading={analysis.loading}
-          renderBuild={renderBuild}
+          viewSlot={viewSlot}
         />
-      ) : (
-        renderBuild()
       )}
+      {renderBuild(items ? <div ref={setViewSlot} data-enemy-build-slot /> : undefined)}
     </div>
   );
 }

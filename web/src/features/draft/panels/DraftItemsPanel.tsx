@@ -3,6 +3,7 @@
 // recommended-items view the build section shows under "Vs enemy team".
 import { Globe, TriangleAlert } from "lucide-react";
 import { useMemo, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
 import { useQueries } from "@tanstack/react-query";
 import { errorMessage } from "../../../bridge";
 import type { ChampionListEntry } from "../../../bridge/types";
@@ -195,10 +196,11 @@ export interface DraftItemsPanelProps {
   region: string;
   patch: string | undefined;
   loading: boolean;
-  renderBuild: RenderBuild;
+  /** Where the build section shows the recommended-items view, while it shows it. */
+  viewSlot: HTMLElement | null;
 }
 
-export function DraftItemsPanel({ champion, role, enemies, champions, tier, region, patch, loading, renderBuild }: DraftItemsPanelProps) {
+export function DraftItemsPanel({ champion, role, enemies, champions, tier, region, patch, loading, viewSlot }: DraftItemsPanelProps) {
   const [selected, setSelected] = useState<number | null>(null);
   const [accepted, setAccepted] = useState<string | null>(null);
   const globalAllowed = region === "global" || region === accepted;
@@ -335,7 +337,7 @@ export function DraftItemsPanel({ champion, role, enemies, champions, tier, regi
           </p>
         </div>
       </section>
-      {renderBuild(view)}
+      {viewSlot && createPortal(view, viewSlot)}
     </>
   );
 }

@@ -110,7 +110,7 @@ export function PickSuggestionsPanel({
                       "focus-visible:ring-[3px] focus-visible:ring-ring/30 disabled:cursor-not-allowed disabled:opacity-60 " +
                       (pressed ? "ring-2 ring-[var(--primary)] " : "") +
                       (running ? "opacity-70 " : "") +
-                      (busy === s.champion.id ? "animate-pulse" : "")
+                      (busy === s.champion.id ? "motion-safe:animate-pulse" : "")
                     }
                   >
                     <span className="relative">

@@ -11,7 +11,7 @@ export function Skeleton({ label, className = "h-24" }: { label: string; classNa
 export function Spinner({ label }: { label: string }) {
   return (
     <span role="status" aria-label={label} className="inline-flex text-[var(--muted-foreground)]">
-      <LoaderCircle size={14} aria-hidden className="animate-spin" />
+      <LoaderCircle size={14} aria-hidden className="motion-safe:animate-spin" />
     </span>
   );
 }
