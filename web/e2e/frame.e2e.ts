@@ -715,11 +715,13 @@ describe("under reduced motion", () => {
     const moving = reducedMotion === "no-preference";
     expect(motion).toEqual({ nav: moving, chevron: moving, scroll: moving ? "smooth" : "auto" });
     // The popover comes at once when stillness is asked for: counted in the
-    // first frame after the press, once the splash has gone.
+    // first frame after the press, once the splash has gone. The screen's
+    // placeholders pulse endlessly under both settings, and are not counted.
     await f.page.waitForFunction(() => !document.querySelector("[data-splash]"));
     const animations = await f.page.evaluate(() => {
       (document.querySelector("[data-account-switcher=many]") as HTMLElement).click();
-      return new Promise<string[]>((r) => requestAnimationFrame(() => r(document.getAnimations().filter((a) => a.playState === "running").map((a) => `${(a as CSSAnimation).animationName ?? (a as CSSTransition).transitionProperty} on ${(a.effect as KeyframeEffect).target?.className}`))));
+      const ends = (a: Animation) => Number.isFinite(Number(a.effect?.getComputedTiming().endTime));
+      return new Promise<string[]>((r) => requestAnimationFrame(() => r(document.getAnimations().filter((a) => a.playState === "running" && ends(a)).map((a) => `${(a as CSSAnimation).animationName ?? (a as CSSTransition).transitionProperty} on ${(a.effect as KeyframeEffect).target?.className}`))));
     });
     expect(animations.length > 0, animations.join("; ")).toBe(moving);
     await f.close();
