@@ -454,18 +454,27 @@ describe("motion under both settings", () => {
   });
 });
 
+/**
+ * Two frames drawn: a motion box learns its content's size from a resize
+ * observer, which runs with the next frame, so a change it must hold or move
+ * from is seen only then.
+ */
+const framesDrawn = (page: Page) => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+
 describe("the motion components", () => {
   it("keep-height holds the box while the content shrinks, and lets it shrink once cleared", async () => {
     const { context, page, errors } = await components("reduce");
     const set = (patch: Partial<ControlsState>) => page.evaluate((p) => window.__controls.set(p), patch);
     const height = () => page.$eval("[data-box-frame] > div", (d) => Math.round(d.getBoundingClientRect().height));
+    const drawn = () => framesDrawn(page);
     await set({ lines: 6 });
+    await drawn();
     const tall = await height();
     await set({ keepHeight: true, lines: 1 });
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await drawn();
     expect(await height()).toBe(tall);
     await set({ lines: 2 });
-    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await drawn();
     expect(await height()).toBe(tall);
     await set({ keepHeight: false });
     await page.waitForFunction((t) => document.querySelector("[data-box-frame] > div")!.getBoundingClientRect().height < t, tall);
@@ -478,8 +487,10 @@ describe("the motion components", () => {
     const { context, page, errors } = await components("no-preference");
     const set = (patch: Partial<ControlsState>) => page.evaluate((p) => window.__controls.set(p), patch);
     await set({ lines: 6 });
+    await framesDrawn(page);
     await finishMotions(page);
     await set({ keepHeight: true, lines: 1 });
+    await framesDrawn(page);
     await finishMotions(page);
     expect(await motionsAfter(page, { keepHeight: false })).toEqual(["height"]);
     await context.close();
