@@ -52,7 +52,8 @@ class StatsRelay(Peer):
         parser.add_argument("--stats-relay-fixtures", metavar="DIR",
                             help="a folder whose documents replace the built-in ones (champions, tierlist, ...) and "
                                  "whose champion/, synergy/ and opponent_build/ hold documents of single champions "
-                                 "({slug}.json, {slug}-vs-{opponent}.json); e.g. stats_relay_fixtures/draft")
+                                 "({slug}.json or one per lane, {slug}/{lane}.json; {slug}-vs-{opponent}.json); "
+                                 "e.g. stats_relay_fixtures/draft, demo/stats")
 
     def __init__(self, args, tmpdir):
         super().__init__(args, tmpdir)
