@@ -301,7 +301,9 @@ TEST(PeersimStaticData, EachLocaleItsOwnFilesAndPicturesByName) {
   for (const auto& c : cases) {
     Reply r = get(sim, c.peer, c.path);
     EXPECT_EQ(r.status, c.status) << c.path;
-    if (c.status == 200) EXPECT_EQ(r.body, file_text(c.file)) << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, file_text(c.file)) << c.path;
+    }
   }
 
   const auto picture = [&](const std::string& peer, const std::string& path) {
