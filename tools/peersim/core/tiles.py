@@ -72,6 +72,18 @@ def _colour(seed, lightness, saturation, shift=0.0):
     return [round(c * 255) for c in colorsys.hls_to_rgb(hue, lightness, saturation)]
 
 
+def tile_svg(label, seed, side=64):
+    """The same tile as an SVG document, for the paths that name one."""
+    ground, frame = _colour(seed, 0.30, 0.55), _colour(seed, 0.55, 0.60, 0.08)
+    text = "".join(c for c in label.upper() if c in _FONT)[:4] or "?"
+    size = min(28, (side - 12) * 5 // (3 * len(text) + 1))
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+            '<rect x="1.5" y="1.5" width="%d" height="%d" fill="rgb(%d,%d,%d)" stroke="rgb(%d,%d,%d)" stroke-width="3"/>'
+            '<text x="50%%" y="50%%" dominant-baseline="central" text-anchor="middle" font-family="monospace" '
+            'font-weight="bold" font-size="%d" fill="rgb(246,244,236)">%s</text></svg>'
+            % ((side, side, side, side, side - 3, side - 3) + tuple(ground) + tuple(frame) + (size, text))).encode("utf-8")
+
+
 def tile_png(label, seed, side=64):
     """A side x side PNG: a ground in the seed's colour, a lighter frame, and
     the label in light letters with a dark shadow, as large as it fits."""

@@ -21,7 +21,7 @@ import re
 
 from core.http11 import Response
 from core.peer import Peer, route
-from core.tiles import PNG_SIGNATURE, label_of, tile_png
+from core.tiles import PNG_SIGNATURE, label_of, tile_png, tile_svg
 
 _HERE = os.path.dirname(os.path.abspath(__file__))
 _DEFAULT_DATA = os.path.normpath(os.path.join(_HERE, "..", "..", "..", "tests", "data", "real"))
@@ -60,7 +60,9 @@ def _not_found():
 def _image(path, size, label=None):
     """A drawn tile when a label is given (a browser sniffs the bytes, so it
     shows under any image name), else made-up bytes of the path's own."""
-    if label is not None and not path.lower().endswith(".svg"):
+    if label is not None and path.lower().endswith(".svg"):
+        return Response(200, [("Content-Type", "image/svg+xml")], tile_svg(label[0], label[1]))
+    if label is not None:
         return Response(200, [("Content-Type", "image/png")], tile_png(label[0], label[1]))
     head = PNG_SIGNATURE + path.encode("utf-8") + b"\n"
     filler = (b"peersim image " * (size // 14 + 1))[: max(0, size - len(head))]
@@ -115,6 +117,8 @@ class _Names:
             for word, text in _STAT_MODS.items():
                 if word in stem:
                     return text, stem
+        if "ranked-mini-crests" in parts or "rcp-fe-lol-shared-components" in parts:
+            return stem[:4].upper(), stem  # a ranked tier: GOLD, PLAT, EMER, ...
         if "profileicon" in parts and stem.isdigit():
             return stem[-4:], stem
         name = self.files.get(stem) or self.files.get(stem.split("_")[0])
