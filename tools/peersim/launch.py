@@ -225,6 +225,8 @@ def run_window(args, session, peers, run_dir, settings_path):
     def end(signum, frame):
         if window.poll() is None:
             window.send_signal(signal.SIGTERM)
+        for pid in releases.restarted(args.program) if args.offer_update else ():
+            os.kill(pid, signal.SIGTERM)
     signal.signal(signal.SIGTERM, end)
     signal.signal(signal.SIGINT, end)
     # The session begins once the page runs (its first call opens its
@@ -238,6 +240,9 @@ def run_window(args, session, peers, run_dir, settings_path):
     player.thread.start()
 
     code = window.wait()
+    # An installed update restarts the program from its copy: the demo lasts as long as that one.
+    while args.offer_update and releases.restarted(args.program):
+        time.sleep(0.5)
     player.stopped.set()
     player.thread.join(10)
     log("window closed (%s)" % code)

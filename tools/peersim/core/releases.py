@@ -59,3 +59,17 @@ def _run(argv):
     done = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if done.returncode != 0:
         raise OSError("%s failed: %s" % (argv[0], done.stderr.decode("utf-8", "replace").strip()))
+
+
+def restarted(program):
+    """The processes running `program` now: after "Install & restart" the
+    successor that the window started from the replaced copy."""
+    target = os.path.realpath(program)
+    found = []
+    for pid in os.listdir("/proc"):
+        try:
+            if pid.isdigit() and os.readlink("/proc/%s/exe" % pid) == target:
+                found.append(int(pid))
+        except OSError:
+            pass
+    return found
