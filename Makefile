@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test bench deps build test-cpp test-web clean demo package package-test stress
+.PHONY: run test bench deps build program test-cpp test-web clean demo package package-test stress
 
 deps:
 	./scripts/install-deps
@@ -12,8 +12,14 @@ build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only what the window needs: the program with the page compiled in, not the
+# test programs and benchmarks (`build` and `make test` build those too).
+program: deps
+	cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j $(JOBS) --target quillmere
+
 # The desktop program: window "main" with the page. It needs a display.
-run: build
+run: program
 	$(BUILD)/quillmere
 
 # The page's lint (with its folder boundaries) and unit tests first, then the
@@ -27,10 +33,13 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) package-test
 
-# The whole product on simulated peers (League client, relays, static data):
-# a scripted session plays on a loop until the window is closed. Needs a display.
-demo: build
-	python3 tools/peersim/launch.py tools/peersim/demo/session.json --program $(BUILD)/quillmere --quiet
+# The whole product on simulated peers (League client, relays, static data,
+# update host, analytics): a scripted session plays on a loop until the window
+# is closed. Needs a display. OFFER_UPDATE=0.3.1: the update host offers that
+# release (installing it replaces a copy of the program in the demo's folder).
+demo: program
+	python3 tools/peersim/launch.py tools/peersim/demo/session.json --program $(BUILD)/quillmere --quiet \
+	  $(if $(OFFER_UPDATE),--offer-update $(OFFER_UPDATE))
 
 # $(BUILD)/quillmere_<version>_amd64.deb, holding the packaged program: the
 # window host compiled without the development switch, linked with the

@@ -22,19 +22,20 @@ using test::write_file;
 
 const std::string real = QM_REAL_DATA "/";
 
-// What the real documents become, converted here without the cache or the network.
+// What the real documents become, converted here without the cache or the network:
+// the program asks for en_US, which the simulated host answers with its en_US files.
 Json expected_queues() { return json::write_value(dragon::deserialize_queue_info_list(read_file(real + "riot-docs-queues_2025-01.json")).value()); }
 Json expected_spells() {
   return json::write_value(dragon::summoner_spells_from_response(
-      dragon::deserialize_spell_response(read_file(real + "ddragon-15.12.1-pt_BR-summoner.json")).value()));
+      dragon::deserialize_spell_response(read_file(real + "ddragon-15.15.1-en_US-summoner.json")).value()));
 }
 Json expected_items() {
   return json::write_value(dragon::items_from_response(
-      dragon::deserialize_item_response(read_file(real + "ddragon-15.12.1-pt_BR-item.json")).value()));
+      dragon::deserialize_item_response(read_file(real + "ddragon-15.15.1-en_US-item.json")).value()));
 }
 std::vector<dragon::RuneTreeFull> real_trees() {
   return dragon::rune_trees_from_raw(
-      dragon::deserialize_rune_tree_raw_list(read_file(real + "ddragon-15.12.1-pt_BR-runesReforged.json")).value());
+      dragon::deserialize_rune_tree_raw_list(read_file(real + "ddragon-15.15.1-en_US-runesReforged.json")).value());
 }
 Json expected_abilities(const char* file) {
   return json::write_value(
@@ -109,7 +110,7 @@ TEST_F(DdCatalogues, AMissFetchesConvertsAndWritesAndAHitSendsNothing) {
   ASSERT_TRUE(ok(runes)) << error_of(runes);
   EXPECT_EQ(runes["value"], json::write_value(dragon::flatten_rune_trees(real_trees())));
   EXPECT_EQ(requests("ddragon", "/cdn/15.12.1/data/en_US/runesReforged.json"), 1u);
-  EXPECT_EQ(json::dump(runes["value"][0]), R"({"id":8100,"icon":"perk-images/Styles/7200_Domination.png","name":"Dominação"})");
+  EXPECT_EQ(json::dump(runes["value"][0]), R"({"id":8100,"icon":"perk-images/Styles/7200_Domination.png","name":"Domination"})");
 
   // A few values as they stand in the real files.
   Json queues = h.call("dd_get_queues")["value"];

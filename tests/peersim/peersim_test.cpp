@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "json/json.hpp"
 #include "support/peersim.hpp"
@@ -112,6 +114,38 @@ Reply post_once(const Peersim& sim, const Call& call = {}) {
   Reply r = post(easy, sim, call);
   curl_easy_cleanup(easy);
   return r;
+}
+
+// A GET of `path` on `peer`, with the given headers.
+Reply get(const Peersim& sim, const std::string& peer, const std::string& path, const std::vector<std::string>& head = {}) {
+  Reply r;
+  CURL* easy = curl_easy_init();
+  const std::string url = sim.url(peer) + path;
+  const std::string& ca = sim.ca_pem();
+  curl_blob blob{const_cast<char*>(ca.data()), ca.size(), CURL_BLOB_COPY};
+  curl_slist* headers = nullptr;
+  for (const auto& h : head) headers = curl_slist_append(headers, h.c_str());
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROXY, "");
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+  curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 20'000L);
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, append);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r.body);
+  r.code = curl_easy_perform(easy);
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(easy);
+  return r;
+}
+
+std::string file_text(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 class PeersimTest : public ::testing::Test {
@@ -331,6 +365,94 @@ TEST(PeersimLifetime, EndsWhenItsInputClosesAndLeavesNoCertificates) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("it ended before it was ready"), std::string::npos) << e.what();
   }
+}
+
+// The static-data hosts as the demo runs them: each locale's own documents
+// (whatever version the path names), the made-here champion documents beside
+// the real ones, and labelled pictures, one per name whichever host draws it.
+TEST(PeersimStaticData, EachLocaleItsOwnFilesAndPicturesByName) {
+  const std::filesystem::path made = std::filesystem::path(QM_SOURCE_DIR) / "tools/peersim/demo/champions";
+  Peersim sim({"--peer", "ddragon", "--peer", "cdragon", "--dragon-drawn-images", "--cdragon-champions", made.string(), "--quiet"});
+  const std::string real = QM_REAL_DATA "/";
+  const std::string champions = "/latest/plugins/rcp-be-lol-game-data/global/default/v1/champions/";
+  struct Case {
+    std::string peer, path;
+    long status;
+    std::string file;  // the bytes expected, when 200
+  };
+  const Case cases[] = {
+      {"ddragon", "/cdn/15.15.1/data/en_US/champion.json", 200, real + "ddragon-15.15.1-en_US-champion.json"},
+      {"ddragon", "/cdn/15.12.1/data/en_US/item.json", 200, real + "ddragon-15.15.1-en_US-item.json"},
+      {"ddragon", "/cdn/15.12.1/data/pt_BR/runesReforged.json", 200, real + "ddragon-15.12.1-pt_BR-runesReforged.json"},
+      {"ddragon", "/cdn/15.15.1/data/de_DE/summoner.json", 404, ""},
+      {"cdragon", champions + "145.json", 200, real + "cdragon-v1-champions-145_KaiSa_2021.json"},
+      {"cdragon", champions + "103.json", 200, (made / "103.json").string()},
+      {"cdragon", champions + "9999.json", 404, ""},
+  };
+  for (const auto& c : cases) {
+    Reply r = get(sim, c.peer, c.path);
+    EXPECT_EQ(r.status, c.status) << c.path;
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, file_text(c.file)) << c.path;
+    }
+  }
+
+  const auto picture = [&](const std::string& peer, const std::string& path) {
+    Reply r = get(sim, peer, path);
+    EXPECT_EQ(r.status, 200) << path;
+    EXPECT_EQ(r.body.substr(0, 8), "\x89PNG\r\n\x1a\n") << path;
+    // IHDR: width and height, big-endian, after the signature and the chunk's length and type.
+    EXPECT_EQ(r.body.substr(16, 8), std::string("\0\0\0\x40\0\0\0\x40", 8)) << path << ": 64 x 64";
+    return r.body;
+  };
+  const std::string ahri_square = picture("ddragon", "/cdn/15.15.1/img/champion/Ahri.png");
+  EXPECT_EQ(picture("cdragon", "/latest/plugins/rcp-be-lol-game-data/global/default/v1/champion-icons/103.png"), ahri_square)
+      << "one champion, one picture";
+  EXPECT_NE(picture("cdragon", "/latest/plugins/rcp-be-lol-game-data/global/default/v1/champion-icons/64.png"), ahri_square);
+  EXPECT_NE(picture("ddragon", "/cdn/15.15.1/img/item/3089.png"), picture("ddragon", "/cdn/15.15.1/img/item/3135.png"));
+}
+
+// The statistics relay on a world of one document per champion and lane (the
+// demo's): a lane's tier list keeps the world's ranking, a champion page
+// without a lane is its main lane's, and a lane it has no figures for answers
+// a page without statistics.
+TEST(PeersimStatsWorld, EveryReplyFromTheSameFigures) {
+  const std::filesystem::path stats = std::filesystem::path(QM_SOURCE_DIR) / "tools/peersim/demo/stats";
+  Peersim sim({"--peer", "stats_relay", "--stats-relay-fixtures", stats.string(), "--quiet"});
+  std::string relay_key;  // the relay's default test key
+  for (int i = 0; i < 16; ++i) relay_key += "5eed";
+  const std::vector<std::string> key = {"X-API-Key: " + relay_key};
+  const auto json_of = [&](const std::string& path) {
+    Reply r = get(sim, "stats_relay", path, key);
+    EXPECT_EQ(r.status, 200) << path << ": " << r.body;
+    auto parsed = qm::json::parse(r.body);
+    return parsed ? *parsed : Json();
+  };
+  const Json middle = json_of("/tierlist?lane=middle");
+  ASSERT_TRUE(middle["champions"].is_array());
+  int rank = 0, last_tier = 0;
+  for (const auto& row : middle["champions"]) {
+    EXPECT_EQ(row["rank"], ++rank) << qm::json::dump(row);
+    EXPECT_GE(row["tier"].get<int>(), last_tier) << "a better rank, never a worse tier";
+    last_tier = row["tier"].get<int>();
+    EXPECT_EQ(row["lane"], "middle");
+  }
+  const auto ahri_row = std::find_if(middle["champions"].begin(), middle["champions"].end(), [](const Json& r) { return r["slug"] == "ahri"; });
+  ASSERT_NE(ahri_row, middle["champions"].end());
+  for (const std::string path : {"/champion/ahri?lane=middle", "/champion/ahri"}) {
+    const Json page = json_of(path);
+    EXPECT_EQ(page["lane"], "middle") << path;
+    for (const char* m : {"winRate", "games", "rank", "pickRate"}) EXPECT_EQ(page["stats"][m], (*ahri_row)[m]) << path << " " << m;
+    EXPECT_EQ(page["stats"]["rankTotal"], rank);
+  }
+  const Json off_lane = json_of("/champion/ahri?lane=top");
+  EXPECT_EQ(off_lane["lane"], "top");
+  EXPECT_EQ(off_lane["champion"]["id"], 103);
+  EXPECT_FALSE(off_lane.contains("stats")) << qm::json::dump(off_lane);
+  const Json synergy = json_of("/champion/ahri/synergy?tier=gold&region=all&lane=middle&patch=15.15");
+  EXPECT_EQ(synergy["synergyStatsByRole"]["middle"], Json::array());
+  EXPECT_GT(synergy["synergyStatsByRole"]["support"].size(), 5u);
+  EXPECT_EQ(synergy["tier"], "gold");
 }
 
 }  // namespace

@@ -207,12 +207,12 @@ class Road : public ::testing::Test {
         << json::dump(client_state()["perkPages"]);
     const Json state = client_state();
     const Json page = page_named(state, name);
-    // Ahri's build of the statistics relay: Sorcery with Electrocute, Resolve second, three shards.
+    // Ahri's build of the statistics relay: Domination with Electrocute, Sorcery second, three shards.
     EXPECT_EQ(page.value("primaryStyleId", 0), 8100) << json::dump(page);
     EXPECT_EQ(page.value("subStyleId", 0), 8200);
     const std::vector<int> perks = page.value("selectedPerkIds", std::vector<int>());
     ASSERT_EQ(perks.size(), 9u) << json::dump(page);
-    EXPECT_EQ((std::vector<int>(perks.begin(), perks.begin() + 6)), (std::vector<int>{8112, 8139, 8138, 8135, 8226, 8210}));
+    EXPECT_EQ((std::vector<int>(perks.begin(), perks.begin() + 6)), (std::vector<int>{8112, 8139, 8140, 8135, 8226, 8210}));
     EXPECT_TRUE(page.value("isEditable", false)) << "a page of our own, not a preset overwritten";
     int current = 0;
     for (const auto& p : state["perkPages"]) current += p.value("current", false) ? 1 : 0;
@@ -438,7 +438,8 @@ class RoadWithoutStaticData : public Road {
     user_click("tr[data-row='ahri/middle'] td:nth-child(2)");  // a row itself is no click target for the driver
     EXPECT_TRUE(window_wait([&] { return screen() == "ChampionPage"; })) << screen();
     EXPECT_TRUE(window_wait([&] { return count("[data-build-panel]") == 1; })) << text_of("[data-screen]");
-    EXPECT_NE(text_of("[data-stats-row]").find("50.00%"), std::string::npos) << text_of("[data-stats-row]");
+    // Her middle-lane win rate in the demo's world, as on the tier list.
+    EXPECT_NE(text_of("[data-stats-row]").find("51.57%"), std::string::npos) << text_of("[data-stats-row]");
     EXPECT_EQ(attribute("[data-spell-pair]", "data-spell-pair"), "4,14");
   }
   void open_settings() {
@@ -476,7 +477,7 @@ TEST_F(RoadWithoutStaticData, StaticDataUnreachableOnColdCache) {
     launcher_.play_inline({{"clear_rules", true}});
     open_ahri();  // leaving the settings page, whose patch is asked again when it opens
     open_settings();
-    EXPECT_TRUE(window_wait([&] { return league_patch() == "15.12"; })) << league_patch();
+    EXPECT_TRUE(window_wait([&] { return league_patch() == "15.15"; })) << league_patch();
     open_ahri();
     EXPECT_TRUE(window_wait([&] { return count("[data-rune-editor] [data-rune]") > 0; })) << "no rune editor";
     EXPECT_TRUE(page_marked()) << "the page was loaded again";

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """launch: the whole product against the simulated peers, driven by a session file.
 
-Starts peersim with every peer the program talks to (analytics stays off), writes a
-settings file that points the program at them and trusts their test CA, and either
+Starts peersim with every peer the program talks to, writes a settings file that
+points the program at them and trusts their test CA, publishes a release on the
+update host (core/releases.py), and either
 
   * starts the real window with a fresh data folder and plays the session's steps
     with their pauses, on a loop when the session says so, until the window closes
@@ -28,16 +29,19 @@ import time
 import urllib.error
 import urllib.request
 
+from core import releases
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-# Every peer the program talks to; analytics is left out, so it stays off.
-PEERS = ("lcu", "stats_relay", "riot_relay", "ddragon", "cdragon", "riot_docs")
+# Every peer the program talks to; nothing leaves the machine.
+PEERS = ("lcu", "stats_relay", "riot_relay", "ddragon", "cdragon", "riot_docs", "update_host", "analytics")
 # One key for both relays, as the program has one `relay_api_key` (a test value).
 RELAY_KEY = "de30" * 16
 # The program's data folder under XDG_DATA_HOME (config/app.json "identifier").
 APP_ID = "com.varnel.quillmere"
 STEP_KEYS = ("name", "after_ms", "client", "lcu", "rules", "clear_rules", "wait_for_events")
-SESSION_KEYS = ("about", "client", "client_running", "riot_world", "stats_relay_fixtures", "loop", "steps")
+SESSION_KEYS = ("about", "client", "client_running", "riot_world", "stats_relay_fixtures", "cdragon_champions",
+                "ddragon_version", "loop", "steps")
 
 
 def log(text):
@@ -61,7 +65,7 @@ def load_session(path):
     if unknown:
         raise SessionError("unknown session member %s" % unknown[0])
     base = os.path.dirname(os.path.abspath(path))
-    for key in ("client", "riot_world", "stats_relay_fixtures"):
+    for key in ("client", "riot_world", "stats_relay_fixtures", "cdragon_champions"):
         if key in session:
             session[key] = os.path.join(base, session[key])
     names = set()
@@ -92,8 +96,9 @@ class Peers:
             argv += ["--lcu-scenario", session["client"]]
         if "riot_world" in session:
             argv += ["--riot-relay-world", session["riot_world"]]
-        if "stats_relay_fixtures" in session:
-            argv += ["--stats-relay-fixtures", session["stats_relay_fixtures"]]
+        for key in ("stats_relay_fixtures", "cdragon_champions", "ddragon_version"):
+            if key in session:
+                argv += ["--" + key.replace("_", "-"), session[key]]
         if quiet:
             argv.append("--quiet")
         self.log = open(os.path.join(run_dir, "peersim.log"), "wb")
@@ -135,7 +140,7 @@ class Peers:
         self.log.close()
 
 
-def write_settings(peers, run_dir):
+def write_settings(peers, run_dir, more):
     with open(peers.ready["ca_cert"], encoding="ascii") as f:
         ca = f.read()
     settings = {
@@ -147,7 +152,12 @@ def write_settings(peers, run_dir):
         "queues_url": peers.url("riot_docs") + "/docs/lol/queues.json",
         "lcu_root_certificate": ca,
         "extra_ca_certificate": ca,
+        # A made-up project key: the events reach the simulated analytics relay only.
+        "analytics_host": peers.url("analytics"),
+        "analytics_project_key": "phc_demo_" + "0" * 32,
+        "updater_endpoint": peers.url("update_host") + "/latest.json",
     }
+    settings.update(more)
     path = os.path.join(run_dir, "settings.json")
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
     with os.fdopen(fd, "w", encoding="utf-8") as f:
@@ -216,6 +226,8 @@ def run_window(args, session, peers, run_dir, settings_path):
     def end(signum, frame):
         if window.poll() is None:
             window.send_signal(signal.SIGTERM)
+        for pid in releases.restarted(args.program) if args.offer_update else ():
+            os.kill(pid, signal.SIGTERM)
     signal.signal(signal.SIGTERM, end)
     signal.signal(signal.SIGINT, end)
     # The session begins once the page runs (its first call opens its
@@ -229,6 +241,9 @@ def run_window(args, session, peers, run_dir, settings_path):
     player.thread.start()
 
     code = window.wait()
+    # An installed update restarts the program from its copy: the demo lasts as long as that one.
+    while args.offer_update and releases.restarted(args.program):
+        time.sleep(0.5)
     player.stopped.set()
     player.thread.join(10)
     log("window closed (%s)" % code)
@@ -270,6 +285,8 @@ def main():
     parser.add_argument("--program", default=os.path.join(REPO, "build", "quillmere"), help="the desktop program")
     parser.add_argument("--no-window", action="store_true", help="start no window; steps are played when told on stdin")
     parser.add_argument("--quiet", action="store_true", help="peersim's request lines go to a log file only")
+    parser.add_argument("--offer-update", metavar="VERSION",
+                        help="the update host offers this newer version (default: the running one, so it is up to date)")
     args = parser.parse_args()
     try:
         session = load_session(args.session)
@@ -286,7 +303,9 @@ def main():
     peers = None
     try:
         peers = Peers(session, run_dir, args.quiet)
-        settings_path = write_settings(peers, run_dir)
+        more, args.program = releases.publish(lambda body: peers.call("POST", "/peer?peer=update_host", body),
+                                              run_dir, args.program, args.offer_update)
+        settings_path = write_settings(peers, run_dir, more)
         if args.no_window:
             return run_driven(session, peers, run_dir, settings_path)
         return run_window(args, session, peers, run_dir, settings_path)

@@ -5,7 +5,9 @@ under /v1/ and all behind `Authorization: Bearer <key>`.
 Its players come from a world file (tests/fixtures/riot/relay/world.json by
 default). Entries written {"real": NAME} are read from the real samples in
 tests/data/real and served byte for byte as found (CRLF, indentation and
-all), so the program's readers meet real documents. Faults (statuses, bodies,
+all), so the program's readers meet real documents; {"real": NAME, "set":
+{POINTER: VALUE}} is that sample with the members at those JSON pointers
+replaced (a match derived from a real one, served compact). Faults (statuses, bodies,
 stalls, dropped connections) come from the control API's rules like for every
 peer.
 """
@@ -35,6 +37,21 @@ def _not_found():
 
 def _raw(body):
     return Response(200, [("Content-Type", "application/json;charset=utf-8")], body)
+
+
+def _with_members(value, members):
+    """A copy of value with each JSON pointer's member set (its parents must exist)."""
+    value = json.loads(json.dumps(value))
+    for pointer, member in members.items():
+        keys = [k.replace("~1", "/").replace("~0", "~") for k in pointer.split("/")[1:]]
+        parent = value
+        for k in keys[:-1]:
+            parent = parent[int(k)] if isinstance(parent, list) else parent[k]
+        if isinstance(parent, list):
+            parent[int(keys[-1])] = member
+        else:
+            parent[keys[-1]] = member
+    return value
 
 
 class Document:
@@ -72,6 +89,9 @@ class RiotRelay(Peer):
             world = json.load(f)
 
         def doc(entry):
+            if isinstance(entry, dict) and set(entry) == {"real", "set"}:
+                sample = doc({"real": entry["real"]})
+                return sample and Document.of(_with_members(sample.value, entry["set"]))
             if isinstance(entry, dict) and set(entry) == {"real"}:
                 path = os.path.join(real_dir, entry["real"])
                 try:

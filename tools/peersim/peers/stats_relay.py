@@ -5,7 +5,7 @@ stats_relay_fixtures/, with the request's champion, lane, tier, region and
 patch filled in. Scripts add statuses, bodies, stalls and faults.
 
 Routes (GET):
-  /tierlist                          ?tier= &region= &lane=  (lane filters the rows)
+  /tierlist                          ?tier= &region= &lane=  (lane filters the rows, numbered again in their order)
   /champions                         the champion list (a bare JSON array)
   /champion/{slug}                   ?queue= &tier= &region= &lane=
   /champion/{slug}/build             ?tier= &region= &lane=
@@ -52,7 +52,8 @@ class StatsRelay(Peer):
         parser.add_argument("--stats-relay-fixtures", metavar="DIR",
                             help="a folder whose documents replace the built-in ones (champions, tierlist, ...) and "
                                  "whose champion/, synergy/ and opponent_build/ hold documents of single champions "
-                                 "({slug}.json, {slug}-vs-{opponent}.json); e.g. stats_relay_fixtures/draft")
+                                 "({slug}.json or one per lane, {slug}/{lane}.json; {slug}-vs-{opponent}.json); "
+                                 "e.g. stats_relay_fixtures/draft, demo/stats")
 
     def __init__(self, args, tmpdir):
         super().__init__(args, tmpdir)
@@ -79,9 +80,18 @@ class StatsRelay(Peer):
 
     # ---- helpers ----
 
-    def _doc(self, kind, name):
-        """The overlay's document of one champion (or pairing) when it has one, else the kind's own."""
+    def _doc(self, kind, name, lane=None):
+        """The overlay's document of one champion (or pairing) when it has one, else the kind's own.
+        An overlay with a folder for the champion holds one document per lane (kind/{slug}/{lane}.json):
+        a lane without one is None, a lane the champion has no figures for."""
         if self.overlay:
+            folder = os.path.join(self.overlay, kind, name)
+            if os.path.isdir(folder):
+                path = os.path.join(folder, "%s.json" % lane)
+                if lane is None or not os.path.isfile(path):
+                    return None
+                with open(path, encoding="utf-8") as f:
+                    return json.load(f)
             path = os.path.join(self.overlay, kind, name + ".json")
             if os.path.isfile(path):
                 with open(path, encoding="utf-8") as f:
@@ -121,7 +131,7 @@ class StatsRelay(Peer):
         lane = params.get("lane")
         if lane and lane != "all":
             rows = [r for r in doc["champions"] if r["lane"] == lane]
-            for i, r in enumerate(sorted(rows, key=lambda r: -r["winRate"]), 1):
+            for i, r in enumerate(sorted(rows, key=lambda r: r["rank"]), 1):
                 r["rank"] = i
             doc["champions"] = rows
             doc["totalGames"] = sum(r["games"] for r in rows)
@@ -146,15 +156,30 @@ class StatsRelay(Peer):
         if champion is None:
             return _text(404, "no such champion")
         rest = parts[1:]
+        # Without a lane the relay answers for the champion's main lane.
+        lane = request.params().get("lane") or champion["lane"]
+        page = self._doc("champion", champion["slug"], lane)
+        if page is None:
+            page = {"champion": {"id": champion["id"], "name": champion["name"]}, "queue": "ranked", "patch": DEFAULT_PATCH}
         if rest == []:
-            doc = self._echo(self._doc("champion", champion["slug"]), request, champion, ("queue", "tier", "region", "lane"))
+            doc = self._echo(page, request, champion, ("queue", "tier", "region", "lane"))
             return Response.json(doc)
         if rest in (["build"], ["counters"]):
-            return Response.json(self._echo(copy.deepcopy(self.docs[rest[0]]), request, champion))
+            doc = copy.deepcopy(self.docs[rest[0]])
+            if self.overlay and os.path.isdir(os.path.join(self.overlay, "champion", champion["slug"])):
+                # A world of one document per lane: the build and counters are the page's own.
+                doc = {k: page[k] for k in page if k in self.docs["build"] or k == "champion"}
+                if rest == ["counters"]:
+                    doc = {k: doc[k] for k in ("champion", "lane", "tier", "region", "patch") if k in doc}
+                    doc["counters"] = page.get("weakAgainst", [])
+            return Response.json(self._echo(doc, request, champion))
         if rest == ["synergy"]:
-            return self._with_all(request, ("tier", "region", "lane", "patch"),
-                                  lambda: self._echo(self._doc("synergy", champion["slug"]), request, champion,
-                                                     ("tier", "region", "lane", "patch")))
+            def synergy():
+                doc = self._doc("synergy", champion["slug"], request.params()["lane"])
+                if doc is None:
+                    doc = {"queue": "ranked", "champion": {"id": champion["id"]}, "synergyStatsByRole": {}}
+                return self._echo(doc, request, champion, ("tier", "region", "lane", "patch"))
+            return self._with_all(request, ("tier", "region", "lane", "patch"), synergy)
         if len(rest) == 3 and rest[0] == "vs" and rest[2] == "build":
             opponent = self.by_slug.get(rest[1])
             if opponent is None:
