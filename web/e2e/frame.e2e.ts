@@ -381,16 +381,18 @@ describe("history and refresh", () => {
 
 describe("where a screen starts", () => {
   const scrollTop = (page: Page) => page.evaluate(() => document.querySelector("[data-scroll-root]")!.scrollTop);
-  it.each<[string, string, string, (page: Page) => Promise<unknown>]>([
-    ["the Tier List link on a scrolled settings page", "/settings", "TierListPage", (page) => page.click("nav >> text=Tier List")],
-    ["a champion chosen in the search on a scrolled tier list", "/tierlist", "ChampionPage", async (page) => {
+  it.each<[string, string, string, string, (page: Page) => Promise<unknown>]>([
+    ["the Tier List link on a scrolled settings page", "/settings", "SettingsPage", "TierListPage", (page) => page.click("nav >> text=Tier List")],
+    ["a champion chosen in the search on a scrolled tier list", "/tierlist", "TierListPage", "ChampionPage", async (page) => {
       await typeSearch(page, "Ahri");
       await page.locator(`${LIST} [role=option]`, { hasText: /^Ahri$/ }).click();
     }],
-  ])("%s opens its screen at the top; back returns to where the area stands", async (_case, from, screen, go) => {
+  ])("%s opens its screen at the top; back returns to where the area stands", async (_case, from, fromScreen, screen, go) => {
     const f = await frame();
     await f.page.evaluate((p) => window.__qmTest!.navigate(p), from);
-    await f.page.waitForSelector(`[data-screen]`);
+    // The screen it starts from, drawn: its own entry has put the area at the
+    // top already, so the scroll below is not undone by it.
+    await f.page.waitForSelector(`[data-screen=${fromScreen}]`);
     // Room to scroll on every screen, below the route area.
     await scrolledWithRoom(f.page, 900);
     await f.page.waitForSelector("nav[data-scrolled=true]");
