@@ -396,12 +396,8 @@ TEST(WsSupervisor, AnAbortAtAnyMomentEndsTheTask) {
     rt::TaskHandle h = rt::spawn_abortable(task(), "test");
     std::this_thread::sleep_for(std::chrono::microseconds(i % 13));
     h.abort();
-    const auto t0 = std::chrono::steady_clock::now();
     // Polled finely: a thousand aborts are each over in microseconds.
-    while (!h.finished() && std::chrono::steady_clock::now() - t0 < test::wait_limit) {
-      std::this_thread::sleep_for(10us);
-    }
-    missed += !h.finished();
+    missed += !test::wait_until([&] { return h.finished(); }, test::wait_limit, 10us);
   }
   EXPECT_EQ(missed, 0);
 }

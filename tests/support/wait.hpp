@@ -14,7 +14,7 @@ inline constexpr std::chrono::seconds wait_limit{60};
 // poll is short, so a state that comes costs no more than a few milliseconds.
 template <class Pred>
 bool wait_until(Pred&& done, std::chrono::milliseconds limit = wait_limit,
-                std::chrono::milliseconds poll = std::chrono::milliseconds(10)) {
+                std::chrono::nanoseconds poll = std::chrono::milliseconds(10)) {
   const auto until = std::chrono::steady_clock::now() + limit;
   for (;;) {
     if (done()) return true;
