@@ -126,16 +126,32 @@ TEST(WsSession, EachEndHasItsStage) {
     const char* stage;
     const char* message;
     std::size_t frames_sent;
+    bool reported = true;
+    bool phase_answers = true;
   } cases[] = {
       {"refused", "Connection refused", -1, {}, false, "handshake", "connect: Connection refused", 0},
       {"second subscription fails", std::nullopt, 1, {}, false, "subscribe", "Broken pipe", 2},
-      {"close frame", std::nullopt, -1, {text("[8]"), {Kind::closed, {}}}, false, "read_loop", "ws closed by server", 3},
+      // A starting client that cannot tell its phase yet may be in champion
+      // select already: the next session asks again, and it is not a fault.
+      {"phase request fails",
+       std::nullopt,
+       -1,
+       {text("[8]")},
+       false,
+       "synchronise",
+       "phase request: LCU GET /lol-gameflow/v1/gameflow-phase \u2192 404 Not Found",
+       3,
+       false,
+       false},
+      {"close frame", std::nullopt, -1, {text("[8]"), {Kind::closed, {}}}, false, "read_loop", "ws closed by server", 3,
+       false},
       {"read error", std::nullopt, -1, {{Kind::failed, "Connection reset by peer"}}, false, "read_loop",
        "Connection reset by peer", 3},
-      {"end of stream", std::nullopt, -1, {{Kind::binary, "\x01"}}, true, "", "", 3},
+      {"end of stream", std::nullopt, -1, {{Kind::binary, "\x01"}}, true, "", "", 3, false},
   };
   for (const auto& c : cases) {
     Harness h;
+    if (c.phase_answers) h.rest.emplace("/lol-gameflow/v1/gameflow-phase", "\"None\"");
     h.connect_error = c.connect_error;
     h.wire->fail_send_at = c.fail_send_at;
     h.wire->incoming.assign(c.incoming.begin(), c.incoming.end());
@@ -144,7 +160,10 @@ TEST(WsSession, EachEndHasItsStage) {
     EXPECT_EQ(end.stage, c.stage) << c.name;
     EXPECT_EQ(end.message, c.message) << c.name;
     EXPECT_EQ(end.closed_by_server, c.message == std::string_view("ws closed by server")) << c.name;
+    EXPECT_EQ(end.reported(), c.reported) << c.name;
     EXPECT_EQ(h.wire->sent.size(), c.frames_sent) << c.name;
+    EXPECT_TRUE(h.updates().empty()) << c.name;
+    EXPECT_TRUE(h.reports.empty()) << c.name;
   }
   Harness h;
   h.session();
@@ -158,7 +177,7 @@ TEST(WsSession, EachEndHasItsStage) {
 TEST(WsSession, SynchronisesOnConnect) {
   const struct {
     const char* name;
-    std::optional<std::string> phase_body;  // none: the request fails
+    std::string phase_body;
     std::vector<std::string> gets;
     std::vector<std::string> updates;
   } cases[] = {
@@ -168,14 +187,13 @@ TEST(WsSession, SynchronisesOnConnect) {
         "/lol-champ-select/v1/pickable-champion-ids"},
        {"ChampSelect|420|64|1|[12,64,99]"}},
       {"idle", "\"None\"", {"/lol-gameflow/v1/gameflow-phase"}, {}},
-      {"phase request fails", std::nullopt, {"/lol-gameflow/v1/gameflow-phase"}, {}},
       {"phase not a JSON string", "ChampSelect", {"/lol-gameflow/v1/gameflow-phase"}, {}},
       {"phase a number", "5", {"/lol-gameflow/v1/gameflow-phase"}, {}},
       {"in the lobby", " \"Lobby\"\n", {"/lol-gameflow/v1/gameflow-phase"}, {"Lobby|-1|0|0|null"}},
   };
   for (const auto& c : cases) {
     Harness h;
-    if (c.phase_body) h.rest.emplace("/lol-gameflow/v1/gameflow-phase", *c.phase_body);
+    h.rest.emplace("/lol-gameflow/v1/gameflow-phase", c.phase_body);
     h.rest.emplace("/lol-gameflow/v1/session", R"({"gameData":{"queue":{"id":420,"gameMode":"CLASSIC"}}})");
     h.rest.emplace("/lol-champ-select/v1/session", champ_select_session);
     h.rest.emplace("/lol-champ-select/v1/pickable-champion-ids", "[99,12]");
@@ -304,6 +322,7 @@ TEST(WsSupervisor, BacksOffAndStartsOverAfterALongSession) {
       {27999ms, {false, "read_loop", "Connection reset by peer"}},  // 27.999 + 2 = 29.999 s: doubles
       {26001ms, refused},                  // 26.001 + 4 = 30.001 s: starts over
       {0ms, refused},
+      {0ms, {false, "synchronise", "phase request: Timeout was reached", false, true}},  // told, not reported
   };
   FakeClock clock;
   std::size_t next = 0;
@@ -331,10 +350,12 @@ TEST(WsSupervisor, BacksOffAndStartsOverAfterALongSession) {
       "LCU WS: Connection reset by peer; retry in 2s",
       "LCU WS: connect: Connection refused; retry in 4s",
       "LCU WS: connect: Connection refused; retry in 500ms",
+      "LCU WS: phase request: Timeout was reached; retry in 1s",
   };
   EXPECT_EQ(lines, expected_lines);
-  // The stream the client closed and the one that ended are not reported.
-  ASSERT_EQ(reports.size(), runs.size() - 2);
+  // The stream the client closed, the one that ended and the phase the
+  // client could not tell yet are not reported.
+  ASSERT_EQ(reports.size(), runs.size() - 3);
   EXPECT_EQ(reports[0], "handshake: connect: Connection refused");
   EXPECT_EQ(reports[7], "handshake: connect: Connection refused");
   EXPECT_EQ(reports[8], "read_loop: Connection reset by peer");

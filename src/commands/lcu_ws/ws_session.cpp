@@ -131,10 +131,15 @@ rt::Task<SessionEnd> lcu_ws_session(SessionContext& ctx) {
   }
 
   ChampSelectSnapshot working;
-  if (auto phase = parse_body(co_await get_or_leave(ctx.get, "/lol-gameflow/v1/gameflow-phase"));
-      phase && phase->is_string()) {
-    working.phase = phase->get<std::string>();
+  auto phase_body = co_await get_or_leave(ctx.get, "/lol-gameflow/v1/gameflow-phase");
+  if (!phase_body) {
+    // A client that is starting, or too busy to answer in time, may already be
+    // in champion select, and it sends no event until its phase changes: read
+    // as "None", a whole champion select would go unseen. The next session,
+    // after the back-off, asks again.
+    co_return SessionEnd{false, "synchronise", "phase request: " + phase_body.error(), false, true};
   }
+  if (auto phase = parse_body(phase_body); phase && phase->is_string()) working.phase = phase->get<std::string>();
   if (working.phase == "ChampSelect") co_await fetch_champ_select_snapshot(ctx.get, working);
   publish_champ_select_snapshot(ctx.app, ChampSelectSnapshot{}, working, ctx.generation);
 

@@ -74,14 +74,16 @@ struct SessionContext {
 
 // How a session ended: normally (the stream ended) or at a stage with a
 // message. A stream the client closed or ended is part of its life (it
-// restarts, it quits): told on the console, never reported.
+// restarts, it quits), and so is a client that cannot tell its phase yet
+// (it is starting): told on the console, never reported.
 struct SessionEnd {
   bool normal = false;
   std::string stage;
   std::string message;
   bool closed_by_server = false;
+  bool unreported = false;
 
-  bool reported() const { return !normal && !closed_by_server; }
+  bool reported() const { return !normal && !closed_by_server && !unreported; }
 };
 
 rt::Task<SessionEnd> lcu_ws_session(SessionContext& ctx);
