@@ -5,15 +5,12 @@
 import { mkdirSync } from "node:fs";
 import { resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { champSelectSnapshot, idleSnapshot } from "../src/bridge/double/fixtures";
 import { champions, items, realBuild, runes, runeTrees, summonerSpells } from "./buildsData";
 import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls, type CallRecord, type OpenOptions } from "./support";
 import { answered, clickInPopover, drawingAtRest, pauseClock, recordAnswers } from "./waits";
-
-// Each case opens pages with the full catalogues; a loaded machine needs the room.
-vi.setConfig({ testTimeout: 150_000 });
 
 let setup: Awaited<ReturnType<typeof startRelayedPage>>;
 let browser: Browser;
