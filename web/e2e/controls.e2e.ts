@@ -196,13 +196,14 @@ describe("the drop-downs", () => {
     await page.keyboard.press("Enter");
     await page.waitForSelector("[role=listbox]", { state: "detached" });
     expect(await changes(page)).toEqual([["region", "euw"]]);
-    expect(await page.evaluate((sel) => document.activeElement === document.querySelector(sel), trigger("Region"))).toBe(true);
+    // The list gives the focus back after it has gone, in a later task.
+    await page.waitForFunction((sel) => document.activeElement === document.querySelector(sel), trigger("Region"));
 
     await page.keyboard.press("ArrowDown");
     await page.waitForSelector("[role=listbox]");
     await page.keyboard.press("Escape");
     await page.waitForSelector("[role=listbox]", { state: "detached" });
-    expect(await page.evaluate((sel) => document.activeElement === document.querySelector(sel), trigger("Region"))).toBe(true);
+    await page.waitForFunction((sel) => document.activeElement === document.querySelector(sel), trigger("Region"));
     expect(await changes(page)).toEqual([["region", "euw"]]);
     await close();
   });
