@@ -43,8 +43,9 @@ async function chunks(root, outDir) {
     const known = files.get(file);
     files.set(file, { file, start: start || (known?.start ?? false), bytes: bytes.length, gzip: gzipSync(bytes).length });
   };
+  // Scripts and style sheets only: the fonts and images come with the style sheet or a screen's drawing.
   for (const [k, m] of Object.entries(manifest)) {
-    add(m.file, atStart.has(k));
+    if (m.file.endsWith(".js")) add(m.file, atStart.has(k));
     for (const css of m.css ?? []) add(css, atStart.has(k));
   }
   return [...files.values()].sort((a, b) => Number(b.start) - Number(a.start) || b.bytes - a.bytes);

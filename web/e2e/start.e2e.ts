@@ -3,7 +3,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { champSelectSnapshot } from "../src/bridge/double/fixtures";
-import { builtPage, calls, FAKE_EPOCH, waitForCalls, type CallRecord } from "./support";
+import { builtPage, calls, FAKE_EPOCH, pollUntil, waitForCalls, type CallRecord } from "./support";
 
 const site = builtPage();
 
@@ -55,6 +55,23 @@ describe("the start", () => {
     await laterDrawing(raced.page);
     expect(await raced.page.evaluate(dataset("champSelectPhase"))).toBe("InProgress");
     await raced.context.close();
+  });
+
+  it("fetches no later screen's code at start, and champion select's once the League client is found", async () => {
+    const scripts: string[] = [];
+    const { page, context } = await site.open({
+      onPage: (p) => p.on("request", (r) => void (r.url().endsWith(".js") && scripts.push(new URL(r.url()).pathname.split("/").pop()!))),
+    });
+    await page.waitForSelector("[data-app-root] [data-screen='HomePage']");
+    await page.waitForFunction(() => document.documentElement.dataset.lcuConnected === "false");
+    // The chunks are named after the feature each screen comes from.
+    const fetched = (features: string[]) => features.filter((f) => scripts.some((s) => s.startsWith(`${f}-`)));
+    const later = ["profile", "champion", "tierlist", "settings"];
+    expect(fetched([...later, "champ-select"])).toEqual([]);
+    await page.evaluate(() => window.__double!.emit("lcu-status", true));
+    await pollUntil(() => fetched(["champ-select"]), (f) => f.length === 1, () => `scripts fetched: ${scripts.join(", ")}`);
+    expect(fetched(later)).toEqual([]);
+    await context.close();
   });
 
   it("follows lcu-status as the program repeats it", async () => {
