@@ -1,6 +1,7 @@
 """Measures quillmere against bench/bare_webview: time from process start to
-the page's first call into the program, and the PSS of the program and every
-process it started (web, network), once the page has settled.
+the page's first call into the program, to the first frame on screen that
+shows the program's title bar, and the PSS of the program and every process
+it started (web, network), once the page has settled.
 
 `--installed PATH` measures another copy of the program too, e.g. the
 package's /usr/bin/quillmere: a release build writes no first-call trace, so
@@ -14,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import ctypes
 
 RUNS = 7
 # The program's page is still letting go of its start (the splash's fade, the
@@ -31,6 +33,60 @@ def compositing_env(args):
         return "compositing as WebKit chooses"
     os.environ["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
     return "compositing off"
+
+
+class XImage(ctypes.Structure):
+    """The head of Xlib's XImage, as far as the pixels' layout."""
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class TitleBarWatch:
+    """Tells whether the screen shows the program's title bar: three rows
+    across the bar's height (the window lies at the screen's top left, as
+    Xvfb places it with no window manager). The window's ground, the page's
+    aurora and the splash are smooth there; the bar's crest, wordmark,
+    search field and buttons make sharp edges along a row. Reading three
+    rows costs about a millisecond, so watching every 10 ms takes little
+    from the program being measured."""
+    ROWS = (9, 17, 25)
+    WIDTH = 1080
+    EDGES = 12
+
+    def __init__(self):
+        self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(None)
+        if not self.display:
+            raise RuntimeError("no X display")
+        self.root = self.x.XDefaultRootWindow(self.display)
+
+    def edges(self, y):
+        img = self.x.XGetImage(self.display, self.root, 0, y, self.WIDTH, 1, 0xFFFFFFFF, 2)  # ZPixmap
+        if not img:
+            return 0
+        try:
+            row = ctypes.string_at(img.contents.data, self.WIDTH * 4)  # 32 bits a pixel at depth 24
+        finally:
+            self.x.XFree(img.contents.data)
+            self.x.XFree(img)
+        n = 0
+        for i in range(4, len(row), 4):
+            if max(abs(row[i] - row[i - 4]), abs(row[i + 1] - row[i - 3]), abs(row[i + 2] - row[i - 2])) > 48:
+                n += 1
+        return n
+
+    def shown(self):
+        return any(self.edges(y) >= self.EDGES for y in self.ROWS)
 
 
 def descendants(pid):
@@ -65,7 +121,9 @@ def pss_kib(pids):
     return total
 
 
-def measure(argv, extra_env):
+def measure(argv, extra_env, watch=None):
+    """Start-up to the first call (ms), PSS (KiB) after settling, and with a
+    `watch`, start-up to the first frame it sees the title bar in (ms)."""
     work = tempfile.mkdtemp(prefix="qm-bench-")
     trace = os.path.join(work, "first-call")
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"),
@@ -79,19 +137,22 @@ def measure(argv, extra_env):
         deadline = time.monotonic() + 30
         app_data = os.path.join(work, "data", "com.varnel.quillmere")
         first_call = None
-        while first_call is None:
-            if os.path.exists(trace) and os.path.getsize(trace) > 0:
-                with open(trace) as f:
-                    first_call = int(f.readline().split()[1])
-            elif os.path.isdir(app_data):
-                first_call = time.monotonic_ns()
-            elif time.monotonic() > deadline or proc.poll() is not None:
-                raise RuntimeError(f"{argv[0]} made no first call")
-            else:
-                time.sleep(0.002)
+        title_bar = None
+        while first_call is None or (watch and title_bar is None):
+            if watch and title_bar is None and watch.shown():
+                title_bar = time.monotonic_ns()
+            if first_call is None:
+                if os.path.exists(trace) and os.path.getsize(trace) > 0:
+                    with open(trace) as f:
+                        first_call = int(f.readline().split()[1])
+                elif os.path.isdir(app_data):
+                    first_call = time.monotonic_ns()
+            if time.monotonic() > deadline or proc.poll() is not None:
+                raise RuntimeError(f"{argv[0]} made no first call" if first_call is None else f"{argv[0]} showed no title bar")
+            time.sleep(0.01 if watch else 0.002)
         time.sleep(SETTLE_S)
         pss = pss_kib(descendants(proc.pid))
-        return (first_call - start) / 1e6, pss
+        return (first_call - start) / 1e6, pss, (title_bar - start) / 1e6 if title_bar else None
     finally:
         end_program(proc)
         shutil.rmtree(work, ignore_errors=True)
@@ -123,22 +184,25 @@ def main():
     if installed:
         programs["installed"] = [installed]
     results = {name: [] for name in programs}
+    watch = TitleBarWatch()
     measure(programs["bare"], {})  # warms the disk cache for both
     for name in programs:
         if name != "bare":
             measure(programs[name], {})
     for _ in range(RUNS):  # interleaved, so drift hits both alike
         for name, argv in programs.items():
-            results[name].append(measure(argv, {}))
-    med = {n: (statistics.median(t for t, _ in r), statistics.median(p for _, p in r)) for n, r in results.items()}
+            # The bare window has no title bar: its first message is its first frame's reference.
+            results[name].append(measure(argv, {}, None if name == "bare" else watch))
+    med = {n: (statistics.median(r[0] for r in r_), statistics.median(r[1] for r in r_)) for n, r_ in results.items()}
+    bar = {n: statistics.median(r[2] for r in r_) for n, r_ in results.items() if n != "bare"}
     (bt, bp), (qt, qp) = med["bare"], med["quillmere"]
     print(f"window start-up to first bridge call, median of {RUNS} ({drawing}):")
     print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
-    print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB")
-    print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x")
+    print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB   title bar shown {bar['quillmere']:7.1f} ms")
+    print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x   title bar / first message {bar['quillmere'] / bt:.2f}x")
     if installed:
         it, ip = med["installed"]
-        print(f"  {installed + ':':27s}{it:7.1f} ms   PSS {ip / 1024:7.1f} MiB")
+        print(f"  {installed + ':':27s}{it:7.1f} ms   PSS {ip / 1024:7.1f} MiB   title bar shown {bar['installed']:7.1f} ms")
         print(f"  ratio installed / bare:    start-up {it / bt:.2f}x   PSS {ip / bp:.2f}x")
 
 

@@ -5,6 +5,8 @@ import tailwindcss from "@tailwindcss/vite";
 // The build output is embedded into the desktop program, so every file must be
 // a real file (no inlined data: URLs for fonts) and nothing may come from a
 // remote origin.
+const featureModule = /\/src\/features\/(?![^?]*\/browser\/)[^?]*\.tsx?$/;
+
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   clearScreen: false,
@@ -14,6 +16,16 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     target: "safari16",
+    rollupOptions: {
+      // A screen's module is part of a script only when that script uses
+      // what it exports. Without this, a module whose top level calls
+      // anything (a memo, a collator) would be pulled into the first script
+      // merely by lying below a feature's index that the first script
+      // imports, so the screens the first script never draws would load
+      // with it. The pages the browser tests build from src keep their
+      // imports for effect.
+      treeshake: { moduleSideEffects: (id) => !featureModule.test(id) },
+    },
   },
   // Every character outside ASCII written as an escape: one such character
   // anywhere makes WebKit hold the whole script as 16-bit text, twice the

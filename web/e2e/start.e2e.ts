@@ -3,7 +3,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { champSelectSnapshot } from "../src/bridge/double/fixtures";
-import { builtPage, calls, FAKE_EPOCH, waitForCalls, type CallRecord } from "./support";
+import { builtPage, calls, FAKE_EPOCH, pollUntil, waitForCalls, type CallRecord } from "./support";
 
 const site = builtPage();
 
@@ -55,6 +55,23 @@ describe("the start", () => {
     await laterDrawing(raced.page);
     expect(await raced.page.evaluate(dataset("champSelectPhase"))).toBe("InProgress");
     await raced.context.close();
+  });
+
+  it("fetches no later screen's code at start, and champion select's once the League client is found", async () => {
+    const scripts: string[] = [];
+    const { page, context } = await site.open({
+      onPage: (p) => p.on("request", (r) => void (r.url().endsWith(".js") && scripts.push(new URL(r.url()).pathname.split("/").pop()!))),
+    });
+    await page.waitForSelector("[data-app-root] [data-screen='HomePage']");
+    await page.waitForFunction(() => document.documentElement.dataset.lcuConnected === "false");
+    // The chunks are named after the feature each screen comes from.
+    const fetched = (features: string[]) => features.filter((f) => scripts.some((s) => s.startsWith(`${f}-`)));
+    const later = ["profile", "champion", "tierlist", "settings"];
+    expect(fetched([...later, "champ-select"])).toEqual([]);
+    await page.evaluate(() => window.__double!.emit("lcu-status", true));
+    await pollUntil(() => fetched(["champ-select"]), (f) => f.length === 1, () => `scripts fetched: ${scripts.join(", ")}`);
+    expect(fetched(later)).toEqual([]);
+    await context.close();
   });
 
   it("follows lcu-status as the program repeats it", async () => {
@@ -150,6 +167,27 @@ describe("the splash", () => {
       ["out", fadesAt],
       ["gone", fadesAt + 220],
     ]);
+    await context.close();
+  });
+
+  it("lies over the page but under the title bar, from the first drawing", async () => {
+    const { page, context } = await site.open({ clock: { paused: true } });
+    await page.waitForSelector("[data-splash='in']");
+    // What is on top at a point, as if the splash took the pointer: it lets
+    // every click through, which would hide it from the hit test.
+    const onTop = await page.evaluate(() => {
+      const splash = document.querySelector<HTMLElement>("[data-splash]")!;
+      splash.style.pointerEvents = "auto";
+      const at = (el: Element) => {
+        const r = el.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return hit?.closest("[data-splash]") ? "splash" : hit?.closest("[data-title-bar]") ? "title bar" : "page";
+      };
+      const result = { titleBar: at(document.querySelector("[data-title-bar]")!), screen: at(document.querySelector("[data-screen]")!) };
+      splash.style.pointerEvents = "";
+      return result;
+    });
+    expect(onTop).toEqual({ titleBar: "title bar", screen: "splash" });
     await context.close();
   });
 

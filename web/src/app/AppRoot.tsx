@@ -10,7 +10,7 @@ import { useAccountSync } from "../stores/accountSync";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";
 import { useRefreshCounter } from "./refreshCounter";
-import { RouteArea } from "./routes";
+import { RouteArea, ScreenPreloads } from "./routes";
 import { RuntimeMarkers } from "./RuntimeMarkers";
 import { useScrollTopOnEntry } from "./scrollOnEntry";
 import { SplashScreen } from "./SplashScreen";
@@ -38,12 +38,18 @@ export function AppRoot() {
     <div data-app-root className="flex h-full flex-col">
       <SplashScreen ready={ready} />
       <RuntimeMarkers />
+      <ScreenPreloads />
       {TestProbe && (
         <Suspense>
           <TestProbe />
         </Suspense>
       )}
-      <TitleBar />
+      {/* The window's frame is there from the first frame, above the
+          splash: its buttons close, move and shrink the window however long
+          the page takes to get going. */}
+      <div className="relative z-[101] shrink-0">
+        <TitleBar />
+      </div>
       <div ref={scrollArea} data-scroll-root className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto" style={{ scrollPaddingTop: "3rem" }}>
         <div data-scroll-marker className="h-px" />
         <TopNav />

@@ -1,0 +1,58 @@
+// The production build's chunks: the first script, with every chunk it
+// imports statically, holds the frame and home and none of the screens
+// entered later; each of those comes in a chunk of its own, fetched when
+// needed (champion select's ahead of time).
+import type { OutputChunk, RollupOutput } from "rollup";
+import { build } from "vite";
+import { beforeAll, describe, expect, it } from "vitest";
+
+// web/, as a path ending in "/".
+const web = decodeURIComponent(new URL("../../", import.meta.url).pathname);
+
+// [path, the screen's module, feature folders the first script holds nothing of]
+const laterScreens: [string, string, string[]][] = [
+  ["/summoner-profile/:region/:gameName/:tagLine", "features/profile/SummonerProfilePage.tsx", []],
+  ["/champion/:slug/:tier?/:lane?/:region?", "features/champion/ChampionPage.tsx", ["champion"]],
+  ["/tierlist", "features/tierlist/TierListPage.tsx", ["tierlist"]],
+  ["/settings", "features/settings/SettingsPage.tsx", ["settings"]],
+  ["/champ-select", "features/champ-select/ChampSelectPage.tsx", ["champion", "draft", "import"]],
+];
+
+// What the first screen draws, so the check above cannot pass on a build
+// whose module names it fails to read.
+const firstScreen = ["features/profile/HomePage.tsx", "features/frame/TitleBar.tsx", "app/SplashScreen.tsx"];
+
+let chunks: OutputChunk[] = [];
+const start = new Set<string>();
+
+/** A module's path below web/src (Rollup names a module by its absolute path). */
+const name = (id: string) => id.split("?")[0].replace(`${web}src/`, "");
+
+beforeAll(async () => {
+  const out = (await build({ root: web, mode: "production", logLevel: "silent", build: { write: false } })) as RollupOutput;
+  chunks = out.output.filter((o): o is OutputChunk => o.type === "chunk");
+  const byFile = new Map(chunks.map((c) => [c.fileName, c]));
+  const todo = chunks.filter((c) => c.isEntry);
+  expect(todo).toHaveLength(1);
+  const seen = new Set<string>();
+  while (todo.length) {
+    const c = todo.pop()!;
+    if (seen.has(c.fileName)) continue;
+    seen.add(c.fileName);
+    for (const id of c.moduleIds) start.add(name(id));
+    todo.push(...c.imports.map((f) => byFile.get(f)!));
+  }
+}, 180_000);
+
+describe("the page's first script", () => {
+  it("holds what the first screen draws", () => {
+    for (const m of firstScreen) expect(start, m).toContain(m);
+  });
+
+  it.each(laterScreens)("leaves %s to a chunk of its own", (_, screen, features) => {
+    expect(start, screen).not.toContain(screen);
+    for (const f of features) expect([...start].filter((m) => m.startsWith(`features/${f}/`)), f).toEqual([]);
+    const own = chunks.filter((c) => c.isDynamicEntry && c.moduleIds.some((id) => name(id) === screen));
+    expect(own.map((c) => c.fileName)).toHaveLength(1);
+  });
+});
