@@ -170,27 +170,6 @@ describe("the splash", () => {
     await context.close();
   });
 
-  it("lies over the page but under the title bar, from the first drawing", async () => {
-    const { page, context } = await site.open({ clock: { paused: true } });
-    await page.waitForSelector("[data-splash='in']");
-    // What is on top at a point, as if the splash took the pointer: it lets
-    // every click through, which would hide it from the hit test.
-    const onTop = await page.evaluate(() => {
-      const splash = document.querySelector<HTMLElement>("[data-splash]")!;
-      splash.style.pointerEvents = "auto";
-      const at = (el: Element) => {
-        const r = el.getBoundingClientRect();
-        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-        return hit?.closest("[data-splash]") ? "splash" : hit?.closest("[data-title-bar]") ? "title bar" : "page";
-      };
-      const result = { titleBar: at(document.querySelector("[data-title-bar]")!), screen: at(document.querySelector("[data-screen]")!) };
-      splash.style.pointerEvents = "";
-      return result;
-    });
-    expect(onTop).toEqual({ titleBar: "title bar", screen: "splash" });
-    await context.close();
-  });
-
   it("lets clicks through to the page beneath", async () => {
     // The splash's state when the click arrives.
     const atClick = `document.addEventListener("click", () => {

@@ -44,12 +44,7 @@ export function AppRoot() {
           <TestProbe />
         </Suspense>
       )}
-      {/* The window's frame is there from the first frame, above the
-          splash: its buttons close, move and shrink the window however long
-          the page takes to get going. */}
-      <div className="relative z-[101] shrink-0">
-        <TitleBar />
-      </div>
+      <TitleBar />
       <div ref={scrollArea} data-scroll-root className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto" style={{ scrollPaddingTop: "3rem" }}>
         <div data-scroll-marker className="h-px" />
         <TopNav />

@@ -1,6 +1,5 @@
 // The start-up splash: shown at least 1.2 s and at most 3 s, then it fades
-// out over 220 ms. It covers the window below the title bar (the application
-// root lifts the bar above it) and never stops a click on the page beneath.
+// out over 220 ms. It never stops a click on the page beneath.
 import { useEffect, useState } from "react";
 import { BrandCrest, BrandWordmark } from "../components/brand";
 
