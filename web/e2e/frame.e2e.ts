@@ -8,7 +8,8 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { currentSummoner, foundSummoner, idleSnapshot } from "../src/bridge/double/fixtures";
-import { AnalyticsRelay, calls, FAKE_EPOCH, openPage, servePage, startRelayedPage, waitForCalls, type OpenOptions } from "./support";
+import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls, type OpenOptions } from "./support";
+import { pauseClock } from "./waits";
 
 const data = JSON.parse(readFileSync(new URL("./data/frame.json", import.meta.url), "utf8")) as {
   champions: { id: number; name: string; slug: string }[];
@@ -204,9 +205,8 @@ describe("the search", () => {
     await f.page.waitForFunction(() => (window.__double!.file("settings.json") as { recentSearches: unknown[] }).recentSearches.length === 7);
     expect(((await recentFile(f.page)) as { gameName: string }[]).map((r) => r.gameName)).not.toContain("Agurin");
 
-    // A minute into the page's life.
-    const chosenAt = FAKE_EPOCH + 60_000;
-    await f.page.clock.pauseAt(chosenAt);
+    // Held still for the choice, wherever the page's life has got to.
+    const chosenAt = await pauseClock(f.page);
     await row(3).click(); // Doublelift, now fourth
     await f.page.waitForFunction(() => window.__qmTest!.path() === "/summoner-profile/NA1/Doublelift/NA1");
     await f.page.clock.resume();
@@ -350,10 +350,10 @@ describe("history and refresh", () => {
     expect(await enabled()).toEqual([true, false]);
 
     await waitForCalls(f.page, (c) => c.some((x) => x.cmd === "lcu_get_current_summoner"));
-    // A minute in, and still from there on: both answers are fresh (for 5
-    // minutes and an hour), and the current summoner's 15 s refetch cannot
-    // come between; only the refresh fetches them again.
-    await f.page.clock.pauseAt(FAKE_EPOCH + 60_000);
+    // Still from here on: both answers are fresh (for 5 minutes and an
+    // hour), and the current summoner's 15 s refetch cannot come between;
+    // only the refresh fetches them again.
+    await pauseClock(f.page);
     await f.page.fill(FIELD, "kept text");
     await f.page.evaluate(() => {
       const w = window as unknown as { __bar: Element | null; __screen: Element | null };

@@ -39,9 +39,9 @@ const holding = (cmds: string[]) => `(() => {
 })();`;
 const release = (page: Page, cmd: string) => page.evaluate((c) => (window as unknown as { __release(c: string): void }).__release(c), cmd);
 
-async function open(double: DoubleOptions = {}, path?: string, hold: string[] = []) {
+async function open(double: DoubleOptions = {}, path?: string, hold: string[] = [], onPage?: (page: Page) => void) {
   // Still: no click waits for a card to finish coming in.
-  const { context, page } = await site.open({ double, reducedMotion: "reduce", before: hold.length > 0 ? holding(hold) : undefined });
+  const { context, page } = await site.open({ double, reducedMotion: "reduce", before: hold.length > 0 ? holding(hold) : undefined, onPage });
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(e.message));
   await page.waitForFunction(() => window.__qmTest?.canNavigate());
@@ -94,6 +94,32 @@ describe("home", { timeout: 180_000 }, () => {
     expect(c.find((x) => x.cmd === "api_get_summoner_by_riot_id")!.args).toEqual({ region: "euw1", gameName: "Hide on bush", tagLine: "KR1" });
     expect(await back(f.page).isDisabled()).toBe(true);
     expect(await f.page.locator("[data-home-intro]").count()).toBe(0);
+    await f.close();
+  });
+
+  it("leaves alone a screen asked for while its code is on its way, when the account comes in meanwhile", async () => {
+    // The tier list's code is held until the client's account has come in
+    // and been drawn in the title bar, home still on show beneath.
+    let letCodeIn!: () => void;
+    const codeIn = new Promise<void>((go) => (letCodeIn = go));
+    let asked!: () => void;
+    const codeAsked = new Promise<void>((go) => (asked = go));
+    const f = await open({ connected: true }, undefined, ["lcu_get_current_summoner"], (p) =>
+      void p.route(/\/tierlist-[^/]*\.js$/, async (route) => {
+        asked();
+        await codeIn;
+        await route.continue();
+      }),
+    );
+    await go(f.page, "/tierlist");
+    await codeAsked;
+    await release(f.page, "lcu_get_current_summoner");
+    await f.page.waitForSelector("[data-account-switcher=single]");
+    expect(await f.page.locator("[data-screen=HomePage]").count()).toBe(1);
+    letCodeIn();
+    await f.page.waitForSelector("[data-screen]:not([data-screen=HomePage])");
+    expect(await f.page.getAttribute("[data-screen]", "data-screen")).toBe("TierListPage");
+    expect(await path(f.page)).toBe("/tierlist");
     await f.close();
   });
 

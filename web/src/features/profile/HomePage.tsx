@@ -1,7 +1,7 @@
 // "/": straight on to the current saved account's profile, or a short
 // introduction while there is none.
-import { useEffect, useRef, useState } from "react";
-import { useNavigate } from "react-router";
+import { useContext, useEffect, useRef, useState } from "react";
+import { UNSAFE_NavigationContext, useNavigate } from "react-router";
 import { invokeWithReport } from "../../bridge";
 import { BrandLockup } from "../../components/brand";
 import { isInMatch, useChampSelect } from "../../state";
@@ -14,6 +14,7 @@ export const HOME_INTRO =
 export function HomePage() {
   const { currentAccount, hydrated } = useSavedAccounts();
   const navigate = useNavigate();
+  const { navigator } = useContext(UNSAFE_NavigationContext);
   const [checked, setChecked] = useState(false);
   const asked = useRef(false);
 
@@ -35,9 +36,13 @@ export function HomePage() {
     ? profilePath(currentAccount.region.toLowerCase(), currentAccount.gameName, currentAccount.tagLine)
     : null;
   useEffect(() => {
+    // Home stays on show while the code of a screen asked for meanwhile is
+    // on its way; the router's history has already moved on to that screen,
+    // and a replacement here would throw the user's choice away.
+    const latest = (navigator as Partial<{ location: { pathname: string } }>).location?.pathname ?? "/";
     // Replacing: no entry for "/" stays behind, so "Back" stays off.
-    if (target && !inMatch) void navigate(target, { replace: true });
-  }, [target, inMatch, navigate]);
+    if (target && !inMatch && latest === "/") void navigate(target, { replace: true });
+  }, [target, inMatch, navigate, navigator]);
 
   return (
     <section data-screen="HomePage" className="min-h-[60vh]">
