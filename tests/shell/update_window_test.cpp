@@ -78,16 +78,16 @@ TEST(UpdateWindow, AnnouncesInstallsAndRestartsIntoTheSignedBytes) {
       return [Math.round(r.x + r.width / 2), Math.round(r.y + 4), r.bottom <= innerHeight && !moving];
     )js");
   };
-  Json rect = button_at();
-  ASSERT_TRUE(window_wait([&] {
-    Json again = button_at();
-    const bool still = again == rect && again[2] == true;
-    rect = again;
-    return still;
-  }));
-  const int x = rect[0].get<int>(), y = rect[1].get<int>();
-  const Rgb got = screen_pixel_until(shot, x, y, [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; });
-  EXPECT_GT(got.r, 200) << got;
+  // Where the button is is read again for each look at the screen: a toast
+  // that is laid out anew (its fonts come, another toast joins the stack)
+  // moves it, and a place read once may then fall on its label for good.
+  Rgb got{-1, -1, -1};
+  EXPECT_TRUE(window_wait([&] {
+    Json at = button_at();
+    if (at[2] != true) return false;
+    if (auto p = screen_pixel(shot, at[0].get<int>(), at[1].get<int>())) got = *p;
+    return got.r > 200 && got.g > 200 && got.b > 200 && button_at() == at;
+  })) << got;
   std::cout << "screenshot: " << shot << "\n";
 
   // Nothing is fetched before the user asks for it.
