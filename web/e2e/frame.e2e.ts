@@ -224,11 +224,11 @@ describe("the search", () => {
   // The slow search answers only when the test says; by then another search
   // or a choice has superseded it.
   it.each([
-    ["a later search", "search", "answers"],
-    ["a later search", "search", "fails"],
-    ["a champion chosen", "champion", "answers"],
-    ["a recent chosen", "recent", "fails"],
-  ])("an answer superseded by %s (the first %s) neither routes, nor records, nor shows an error", async (_name, later, outcome) => {
+    ["a later search", "answers", "search"],
+    ["a later search", "fails", "search"],
+    ["a champion chosen", "answers", "champion"],
+    ["a recent chosen", "fails", "recent"],
+  ])("an answer superseded by %s (the first search then %s) neither routes, nor records, nor shows an error", async (_name, outcome, later) => {
     const bolt = data.recentSearches.find((r) => r.gameName === "Bolt")!;
     const f = await frame({ double: { files: { "settings.json": { recentSearches: [bolt] } } } });
     await f.page.evaluate(
