@@ -19,6 +19,23 @@ export const TEST_PAGES = ["src/components/browser/page.html", "src/features/dra
 export default async function setup(project: TestProject) {
   const web = resolve(import.meta.dirname, "..");
   const dir = mkdtempSync(join(tmpdir(), "qm-e2e-"));
+  // Vitest runs with NODE_ENV=test, which Vite's build keeps: the pages would
+  // get React's development build, several times slower to draw than what the
+  // program ships, so that a busy machine reached the waits' limit drawing the
+  // champion screens. The pages are built as the program's page is.
+  const nodeEnv = process.env.NODE_ENV;
+  process.env.NODE_ENV = "production";
+  try {
+    await buildPages(web, dir);
+  } finally {
+    if (nodeEnv === undefined) delete process.env.NODE_ENV;
+    else process.env.NODE_ENV = nodeEnv;
+  }
+  project.provide("e2eDir", dir);
+  return () => rmSync(dir, { recursive: true, force: true });
+}
+
+async function buildPages(web: string, dir: string) {
   await build({ root: web, mode: "e2e", logLevel: "warn", build: { outDir: join(dir, "page"), emptyOutDir: true, chunkSizeWarningLimit: 2048 } });
   // The test pages under src/, built once here: a development server would
   // transform a few hundred modules for each file's first load, which takes
@@ -50,6 +67,4 @@ export default async function setup(project: TestProject) {
       lib: { entry: join(web, "src/bridge/double/browser.ts"), formats: ["iife"], name: "QuillmereDouble", fileName: () => "double.js" },
     },
   });
-  project.provide("e2eDir", dir);
-  return () => rmSync(dir, { recursive: true, force: true });
 }
