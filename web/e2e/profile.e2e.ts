@@ -9,7 +9,7 @@ import { describe, expect, it } from "vitest";
 import type { DoubleOptions } from "../src/bridge/double/double";
 import { foundSummoner } from "../src/bridge/double/fixtures";
 import { awkwardRiotId } from "../src/bridge/double/profileFixtures";
-import { builtPage, calls, waitForCalls, type CallRecord } from "./support";
+import { builtPage, calls, pollUntil, waitForCalls, type CallRecord } from "./support";
 import { seenInView } from "./waits";
 
 const site = builtPage();
@@ -69,16 +69,33 @@ const scrollToEnd = (page: Page) =>
     root.scrollTop = root.scrollHeight;
   });
 const scrollToTop = (page: Page) => page.evaluate(() => void (document.querySelector("[data-scroll-root]")!.scrollTop = 0));
-/** Scrolls to the end of the list, again as further pages come, until `count` elements match `selector`. */
+/**
+ * Scrolls to the end of the list, again as further pages come, until `count`
+ * elements match `selector`. A stuck wait says what the list and the double
+ * had got to.
+ */
 const scrollUntil = (page: Page, selector: string, count = 1) =>
-  page.waitForFunction(
-    ([s, n]) => {
-      const root = document.querySelector("[data-scroll-root]")!;
-      root.scrollTop = root.scrollHeight;
-      return document.querySelectorAll(s).length >= n;
-    },
-    [selector, count] as const,
-    { polling: 50 },
+  pollUntil(
+    () =>
+      page.evaluate((s) => {
+        const root = document.querySelector("[data-scroll-root]")!;
+        root.scrollTop = root.scrollHeight;
+        const marker = document.querySelector("[data-end-marker]")?.getBoundingClientRect();
+        const view = root.getBoundingClientRect();
+        return {
+          found: document.querySelectorAll(s).length,
+          cards: document.querySelectorAll("[data-match-id]").length,
+          skeletons: document.querySelectorAll("[data-match-skeleton]").length,
+          list: document.querySelector("[data-match-list]")?.getAttribute("data-match-list") ?? "none",
+          marker: marker ? `${Math.round(marker.top)}..${Math.round(marker.bottom)} in ${Math.round(view.top)}..${Math.round(view.bottom)}` : "none",
+          asked: JSON.stringify(
+            window.__double!.calls.filter((x) => x.cmd === "api_get_matches_by_puuid").map((x) => [x.args.queue ?? "all", x.args.start]),
+          ),
+        };
+      }, selector),
+    (seen) => seen.found >= count,
+    (seen) => `${seen.found} of ${count} ${selector}: ${seen.cards} cards, ${seen.skeletons} skeletons, list ${seen.list}, end marker ${seen.marker}, asked ${seen.asked}`,
+    { every: 50 },
   );
 const back = (page: Page) => page.locator('[data-history-nav] button[aria-label="Back"]');
 const filter = (page: Page, queue: number) => page.locator(`[data-queue-filter="${queue}"]`);
