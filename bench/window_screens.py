@@ -7,7 +7,7 @@ WebKitWebDriver, so it needs a development build. The screens are reached
 the way a user reaches them (links and rows clicked; champion select by
 playing the session up to the player's lock-in), then left to settle before
 the reading. The player's lock-in is timed as well: from the event to the
-first frame that shows the draft analysis.
+first frame that shows the player's build.
 
 `--detail` splits each figure by process (our UI process, the web process,
 the network process, anything else) and prints what each grew by from home.
@@ -64,6 +64,9 @@ def kind_of(pid, program_pid):
     if comm.startswith("WebKitNetwork"):
         return "network"
     return "other"
+
+# What champion select draws only once the player has locked in: her build.
+LOCKED_IN = "[data-screen='ChampSelectPage'] [data-build-panel] [data-rune]"
 
 
 def free_port():
@@ -183,13 +186,14 @@ def one_run(program):
                 window.click(click)
             if timed:
                 # The player's lock-in, from the event to the first frame
-                # with the draft analysis (the page's clock, both ends).
+                # with her build (the page's clock,
+                # both ends): what only the lock-in brings.
                 window.wait_for(screen, f"[data-screen='{screen}']")
-                start = window.arm_draw_watch(selector)
+                start = window.arm_draw_watch(LOCKED_IN)
                 launcher.play(steps[-1])
-                window.wait_for(screen, selector)
+                window.wait_for(screen, LOCKED_IN)
                 draw_ms = window.drawn_at() - start
-                print(f"  lock-in to the draft drawn: {draw_ms:.0f} ms", file=sys.stderr, flush=True)
+                print(f"  lock-in to the build drawn: {draw_ms:.0f} ms", file=sys.stderr, flush=True)
             window.wait_for(screen, selector)
             out[name] = window.pss()
             parts = ", ".join(f"{k} {v / 1024:.1f}" for k, v in out[name].items())
@@ -230,11 +234,11 @@ def main():
         print(f"  {name + ':':27s}{m / 1024:7.1f} MiB   {m / b:.2f}x")
     if "home" in total and "champion select" in total:
         print(f"  champion select / home:   {total['champion select'] / total['home']:7.2f}x")
-    print(f"  lock-in to the draft drawn: {statistics.median(draws):7.0f} ms")
+    print(f"  lock-in to the build drawn: {statistics.median(draws):7.0f} ms")
     if not detail:
         return
     print(f"By process, MiB (median of {runs} each), and the growth from home:")
-    print("  " + " " * 25 + "".join(f"{k:>17s}" for k in KINDS))
+    print("  " + " " * 25 + "".join(f"{k:>8s}" + " " * 9 for k in KINDS))
     home = {k: statistics.median(v[k] for v in screens["home"]) for k in KINDS} if "home" in screens else None
     for name, values in screens.items():
         cells = ""
