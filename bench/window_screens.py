@@ -6,9 +6,13 @@ The program is driven as the end-to-end test drives it: `--automation` and
 WebKitWebDriver, so it needs a development build. The screens are reached
 the way a user reaches them (links and rows clicked; champion select by
 playing the session up to the player's lock-in), then left to settle before
-the reading.
+the reading. The player's lock-in is timed as well: from the event to the
+first frame that shows the player's build.
 
-Usage: bench/window_screens [build] [--runs N] [--compositing]"""
+`--detail` splits each figure by process (our UI process, the web process,
+the network process, anything else) and prints what each grew by from home.
+
+Usage: bench/window_screens [build] [--runs N] [--compositing] [--detail]"""
 import json
 import os
 import shutil
@@ -41,6 +45,28 @@ SCREENS = [
     ("champion select", ["queue-pops", "champion-select", "hovers", "bans", "turn-1", "lock-in-1", "turn-2",
                          "lock-in-2", "turn-3-mine", "lock-in-3-mine"], None, "ChampSelectPage", "[data-draft-analysis]"),
 ]
+
+
+KINDS = ("ui", "web", "network", "other")
+
+
+def kind_of(pid, program_pid):
+    if pid == program_pid:
+        return "ui"
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            comm = f.read().strip()
+    except OSError:
+        return "other"
+    # Names are cut to 15 characters: WebKitWebProces, WebKitNetworkPr.
+    if comm.startswith("WebKitWebProc"):
+        return "web"
+    if comm.startswith("WebKitNetwork"):
+        return "network"
+    return "other"
+
+# What champion select draws only once the player has locked in: her build.
+LOCKED_IN = "[data-screen='ChampSelectPage'] [data-build-panel] [data-rune]"
 
 
 def free_port():
@@ -96,12 +122,41 @@ class Driven:
                 raise RuntimeError(f"{screen} did not show {selector}; the page shows {shown}")
             time.sleep(0.2)
 
+    def arm_draw_watch(self, selector):
+        """From now on the page notes the time of the first frame that shows
+        `selector`; answers the page's clock now (ms)."""
+        return self.run("""
+            const selector = arguments[0];
+            window.__qmDrawnAt = null;
+            const seen = () => {
+              if (!document.querySelector(selector)) return false;
+              requestAnimationFrame(() => { window.__qmDrawnAt = performance.now(); });
+              return true;
+            };
+            if (!seen()) {
+              const watch = new MutationObserver(() => { if (seen()) watch.disconnect(); });
+              watch.observe(document.body, { childList: true, subtree: true });
+            }
+            return performance.now();""", selector)
+
+    def drawn_at(self):
+        deadline = time.monotonic() + 60
+        while (at := self.run("return window.__qmDrawnAt;")) is None:
+            if time.monotonic() > deadline:
+                raise RuntimeError("no frame showed the watched selector")
+            time.sleep(0.05)
+        return at
+
     def click(self, selector):
         self.run("document.querySelector(arguments[0]).click();", selector)
 
     def pss(self):
+        """KiB of PSS for each kind of process."""
         time.sleep(SETTLE_S)
-        return pss_kib(descendants(self.app.pid))
+        out = dict.fromkeys(KINDS, 0)
+        for pid in descendants(self.app.pid):
+            out[kind_of(pid, self.app.pid)] += pss_kib([pid])
+        return out
 
     def close(self):
         try:
@@ -122,16 +177,28 @@ def one_run(program):
     window = None
     try:
         window = Driven(program, launcher)
-        out = {}
+        out, draw_ms = {}, None
         for name, steps, click, screen, selector in SCREENS:
-            for step in steps:
+            timed = name == "champion select"
+            for step in steps[:-1] if timed else steps:
                 launcher.play(step)
             if click:
                 window.click(click)
+            if timed:
+                # The player's lock-in, from the event to the first frame
+                # with her build (the page's clock,
+                # both ends): what only the lock-in brings.
+                window.wait_for(screen, f"[data-screen='{screen}']")
+                start = window.arm_draw_watch(LOCKED_IN)
+                launcher.play(steps[-1])
+                window.wait_for(screen, LOCKED_IN)
+                draw_ms = window.drawn_at() - start
+                print(f"  lock-in to the build drawn: {draw_ms:.0f} ms", file=sys.stderr, flush=True)
             window.wait_for(screen, selector)
             out[name] = window.pss()
-            print(f"  {name}: {out[name] / 1024:.1f} MiB", file=sys.stderr, flush=True)
-        return out
+            parts = ", ".join(f"{k} {v / 1024:.1f}" for k, v in out[name].items())
+            print(f"  {name}: {sum(out[name].values()) / 1024:.1f} MiB ({parts})", file=sys.stderr, flush=True)
+        return out, draw_ms
     finally:
         if window:
             window.close()
@@ -145,21 +212,41 @@ def main():
         i = args.index("--runs")
         runs = int(args[i + 1])
         del args[i:i + 2]
+    detail = "--detail" in args
+    if detail:
+        args.remove("--detail")
     drawing = compositing_env(args)
     build = args[0] if args else "build"
     bare = [os.path.join(build, "bench", "bare_webview")]
     program = os.path.join(build, "quillmere")
-    bare_pss, screens = [], {}
+    bare_pss, screens, draws = [], {}, []
     for _ in range(runs):  # interleaved, so drift hits both alike
         bare_pss.append(measure(bare, {})[1])
-        for name, kib in one_run(program).items():
+        by_screen, draw_ms = one_run(program)
+        draws.append(draw_ms)
+        for name, kib in by_screen.items():
             screens.setdefault(name, []).append(kib)
     b = statistics.median(bare_pss)
+    total = {name: statistics.median(sum(v.values()) for v in values) for name, values in screens.items()}
     print(f"PSS of all processes with each screen open, median of {runs} ({drawing}):")
     print(f"  bare GTK+WebKitGTK window: {b / 1024:7.1f} MiB")
-    for name, values in screens.items():
-        m = statistics.median(values)
+    for name, m in total.items():
         print(f"  {name + ':':27s}{m / 1024:7.1f} MiB   {m / b:.2f}x")
+    if "home" in total and "champion select" in total:
+        print(f"  champion select / home:   {total['champion select'] / total['home']:7.2f}x")
+    print(f"  lock-in to the build drawn: {statistics.median(draws):7.0f} ms")
+    if not detail:
+        return
+    print(f"By process, MiB (median of {runs} each), and the growth from home:")
+    print("  " + " " * 25 + "".join(f"{k:>8s}" + " " * 9 for k in KINDS))
+    home = {k: statistics.median(v[k] for v in screens["home"]) for k in KINDS} if "home" in screens else None
+    for name, values in screens.items():
+        cells = ""
+        for k in KINDS:
+            m = statistics.median(v[k] for v in values)
+            grown = f" ({(m - home[k]) / 1024:+6.1f})" if home and name != "home" else " " * 9
+            cells += f"{m / 1024:8.1f}{grown}"
+        print(f"  {name + ':':25s}{cells}")
 
 
 if __name__ == "__main__":

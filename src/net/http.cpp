@@ -113,6 +113,27 @@ void global_init() {
   if (!ok) throw std::runtime_error("libcurl could not be initialised");
 }
 
+// Where libcurl itself looks for the system's roots: the bundle and the
+// hashed folder it was built with.
+struct SystemTrustPaths {
+  std::string bundle, folder;
+};
+
+const SystemTrustPaths& curl_system_trust_paths() {
+  static const SystemTrustPaths paths = [] {
+    SystemTrustPaths p;
+    if (CURL* e = curl_easy_init()) {
+      char* value = nullptr;
+      if (curl_easy_getinfo(e, CURLINFO_CAINFO, &value) == CURLE_OK && value) p.bundle = value;
+      value = nullptr;
+      if (curl_easy_getinfo(e, CURLINFO_CAPATH, &value) == CURLE_OK && value) p.folder = value;
+      curl_easy_cleanup(e);
+    }
+    return p;
+  }();
+  return paths;
+}
+
 // What every copy of one client shares: its options, its parsed trust anchors
 // and its connection pool. The pool is a curl share object rather than the
 // multi handle's own cache: curl matches pooled connections on the TLS options
@@ -143,6 +164,7 @@ struct ClientCore {
   ClientCore& operator=(const ClientCore&) = delete;
 
   virtual ~ClientCore() {
+    if (store) X509_STORE_free(store);
     for (CURL* easy : idle) curl_easy_cleanup(easy);
     // No transfer holds the share any more: each one keeps this object alive.
     curl_share_cleanup(share);
@@ -177,13 +199,45 @@ struct ClientCore {
     static_cast<ClientCore*>(self)->locks[static_cast<std::size_t>(data) % CURL_LOCK_DATA_LAST].unlock();
   }
 
-  // Adds the extra anchors beside the system store that curl has loaded.
-  // A C callback: nothing may be thrown out of it.
-  static CURLcode add_extra_anchors(CURL*, void* ssl_ctx, void* self) noexcept {
+  // The system store with the extra anchors, parsed once for all of this
+  // client's connections. Left to itself, libcurl parses the whole bundle
+  // again into every connection it opens (its cache of one parsed store is
+  // off wherever a CA folder is configured, as on Debian), and a pool of warm
+  // connections then holds as many copies of it. Built at the first TLS
+  // connection; a build that fails is tried again at the next one, as curl
+  // reads its files again for each connection.
+  X509_STORE* trust_store() {
+    std::lock_guard lock(store_mu);
+    if (store) return store;
+    X509_STORE* built = X509_STORE_new();
+    if (!built) return nullptr;
+    const SystemTrustPaths& system = curl_system_trust_paths();
+    const std::string& bundle = options.system_ca_bundle.empty() ? system.bundle : options.system_ca_bundle;
+    const std::string& folder = options.system_ca_bundle.empty() ? system.folder : std::string();
+    // The flags curl gives every store (this one too, once a context holds
+    // it): an intermediate or a leaf in the store is an anchor too, and the
+    // store's issuers are tried before those the peer sends. Set from the
+    // start, so no connection sees the store without them.
+    bool ok = X509_STORE_set_flags(built, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN) == 1 &&
+              (bundle.empty() || X509_STORE_load_file(built, bundle.c_str()) == 1) &&
+              (folder.empty() || X509_STORE_load_path(built, folder.c_str()) == 1) &&
+              add_certificates(built, extra_certs).ok();
+    ERR_clear_error();
+    if (!ok) {
+      X509_STORE_free(built);
+      return nullptr;
+    }
+    store = built;
+    return store;
+  }
+
+  // Hands the client's one store to a connection's fresh context. A C
+  // callback: nothing may be thrown out of it.
+  static CURLcode use_trust_store(CURL*, void* ssl_ctx, void* self) noexcept {
     try {
-      auto* core = static_cast<const ClientCore*>(self);
-      X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-      if (!store || !add_certificates(store, core->extra_certs)) return CURLE_SSL_CACERT_BADFILE;
+      X509_STORE* shared = static_cast<ClientCore*>(self)->trust_store();
+      if (!shared) return CURLE_SSL_CACERT_BADFILE;
+      SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(ssl_ctx), shared);  // one more reference
       return CURLE_OK;
     } catch (...) {
       ERR_clear_error();
@@ -194,6 +248,8 @@ struct ClientCore {
   const ClientOptions options;
   std::vector<X509Ptr> extra_certs;
   bool trust_broken = false;  // the configured PEM text holds no usable certificate
+  std::mutex store_mu;
+  X509_STORE* store = nullptr;  // trust_store(): Trust::system only
   CURLSH* share = nullptr;
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   std::mutex idle_mu;
@@ -357,14 +413,14 @@ Status prepare(Transfer& t, bool use_share) {
     set(CURLOPT_SSL_VERIFYHOST, 0L);  // the League client's chain does not name 127.0.0.1
   } else {
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!t.client->extra_certs.empty()) {
-      set(CURLOPT_SSL_CTX_FUNCTION, &ClientCore::add_extra_anchors);
-      set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(t.client.get()));
-      // Where curl is built without a CA folder it keeps one parsed system
-      // store per multi handle and hands it to every context; our additions
-      // must go into a store of this context's own.
-      set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    }
+    // curl reads no roots of its own: every context gets the client's store.
+    // Its own cache of a store stays off, as it would put its store in place
+    // of the client's.
+    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    set(CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    set(CURLOPT_SSL_CTX_FUNCTION, &ClientCore::use_trust_store);
+    set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(t.client.get()));
   }
 
   const std::string& method = t.request.method;

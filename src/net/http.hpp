@@ -62,6 +62,10 @@ struct ClientOptions {
   Trust trust = Trust::system;
   std::string pinned_ca_pem;  // Trust::pinned_root
   std::string extra_ca_pem;   // trusted beside the system store (tests only)
+  // Trust::system: the PEM bundle that is the system store. Empty: the bundle
+  // and the hashed folder libcurl was built to use, as curl itself would
+  // read them. Tests point it at a bundle of their own.
+  std::string system_ca_bundle;
   Redirects redirects = Redirects::follow_https;
   bool use_proxy_from_environment = true;  // the League client link sets false
   // Connecting gives up after this long.

@@ -12,6 +12,7 @@ constexpr std::size_t max_keyed_clients = 8;
 // Every option but the redirect rule, which is what the keyed client changes.
 bool same_settings(const ClientOptions& a, const ClientOptions& b) {
   return a.trust == b.trust && a.pinned_ca_pem == b.pinned_ca_pem && a.extra_ca_pem == b.extra_ca_pem &&
+         a.system_ca_bundle == b.system_ca_bundle &&
          a.use_proxy_from_environment == b.use_proxy_from_environment && a.connect_timeout == b.connect_timeout &&
          a.stall_timeout == b.stall_timeout && a.total_timeout == b.total_timeout;
 }

@@ -13,9 +13,12 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "json/json.hpp"
+#include "support/process.hpp"
 #include "support/tls_server.hpp"
 #include "support/wait.hpp"
 
@@ -222,6 +225,91 @@ TEST_F(HttpTest, TrustDoesNotLeakBetweenClients) {
       auto r = send(path, *steps[i].first, {"GET", server.url("/"), {}, {}});
       EXPECT_EQ(r.ok(), steps[i].second) << name(path) << " step " << i;
     }
+  }
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+ClientOptions with_bundle(const std::filesystem::path& bundle, std::string extra_ca_pem = {}) {
+  ClientOptions o;
+  o.use_proxy_from_environment = false;
+  o.system_ca_bundle = bundle.string();
+  o.extra_ca_pem = std::move(extra_ca_pem);
+  return o;
+}
+
+// What a client of the system's trust accepts is what its bundle holds, and
+// an extra root beside it; refusals are curl's certificate error.
+TEST_F(HttpTest, TheSystemStoreTrustsWhatItsBundleHolds) {
+  test::TempDir dir;
+  struct Case {
+    const char* label;
+    const std::string& bundle;
+    std::string extra;
+    const CertAndKey& leaf;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"root in the bundle", ca->cert_pem(), "", *ip_leaf, true},
+      {"root in the bundle, wrong name", ca->cert_pem(), "", *named_leaf, false},
+      {"another root in the bundle", other_ca->cert_pem(), "", *ip_leaf, false},
+      // curl's own stores take any certificate they hold as an anchor.
+      {"the peer's own certificate in the bundle", ip_leaf->cert_pem, "", *ip_leaf, true},
+      {"extra root beside the bundle", other_ca->cert_pem(), ca->cert_pem(), *ip_leaf, true},
+      {"the bundle beside an extra root", other_ca->cert_pem(), ca->cert_pem(), *foreign_leaf, true},
+      {"neither the bundle nor the extra root", ca->cert_pem(), ca->cert_pem(), *foreign_leaf, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto bundle = dir.path() / ("bundle-" + std::to_string(n++) + ".pem");
+    write_file(bundle, c.bundle);
+    TestServer server(c.leaf, [](const Received&) { return Reply{200, {}, "trusted"}; });
+    for (Path path : {Path::async, Path::blocking}) {
+      auto r = send(path, HttpClient(with_bundle(bundle, c.extra)), {"GET", server.url("/"), {}, {}});
+      if (c.accepted) {
+        ASSERT_TRUE(r.ok()) << name(path) << ": " << r.error();
+        EXPECT_EQ(r->body, "trusted");
+      } else {
+        ASSERT_FALSE(r.ok()) << name(path);
+        EXPECT_EQ(r.error(), curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION)) << name(path);
+      }
+    }
+  }
+}
+
+// A client reads its bundle once, at its first connection, and every later
+// connection is verified against that one store: here the bundle is gone
+// before the second. Each connection goes to a server of its own, since a
+// pooled or resumed one would not be verified again.
+TEST_F(HttpTest, EveryConnectionOfAClientIsVerifiedByTheStoreItReadOnce) {
+  test::TempDir dir;
+  const auto bundle = dir.path() / "roots.pem";
+  auto answer = [](const Received&) { return Reply{200, {}, "trusted"}; };
+  for (Path path : {Path::async, Path::blocking}) {
+    SCOPED_TRACE(name(path));
+    write_file(bundle, ca->cert_pem());
+    HttpClient client(with_bundle(bundle));
+    TestServer first(*ip_leaf, answer), second(*ip_leaf, answer), third(*ip_leaf, answer);
+    TestServer foreign(*foreign_leaf, answer);
+    auto r = send(path, client, {"GET", first.url("/"), {}, {}});
+    ASSERT_TRUE(r.ok()) << r.error();
+    std::filesystem::remove(bundle);
+    for (const TestServer* server : {&second, &third}) {
+      r = send(path, client, {"GET", server->url("/"), {}, {}});
+      ASSERT_TRUE(r.ok()) << r.error();
+      EXPECT_EQ(r->body, "trusted");
+      EXPECT_EQ(server->connections(), 1);
+    }
+    r = send(path, client, {"GET", foreign.url("/"), {}, {}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), curl_easy_strerror(CURLE_PEER_FAILED_VERIFICATION));
+    // A new client reads the bundle afresh, and finds none.
+    r = send(path, HttpClient(with_bundle(bundle)), {"GET", first.url("/"), {}, {}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), curl_easy_strerror(CURLE_SSL_CACERT_BADFILE));
   }
 }
 

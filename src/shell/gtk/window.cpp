@@ -49,6 +49,12 @@ void MainWindow::create(const WindowConfig& cfg, const Icon& icon, Parts parts) 
   webkit_settings_set_enable_developer_extras(settings, TRUE);
 #endif
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  // Always composited, as WebKitGTK's default is today, set here so that a
+  // change of that default does not change the window: the glass surfaces'
+  // backdrop blur is drawn only when compositing. WEBKIT_DISABLE_COMPOSITING_MODE=1
+  // still turns it off (WebKit then refuses this setting), for machines whose
+  // GL cannot do it (README, "How the window draws").
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
 #ifdef QM_DEVELOPMENT
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("QUILLMERE_PAGE_CONSOLE") != nullptr);
 #endif
