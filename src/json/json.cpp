@@ -164,15 +164,14 @@ void append_json_string(std::string& out, std::string_view in) {
       continue;
     }
     if (c >= 0x80) {
-      std::size_t broken = 0;
-      const std::size_t len = utf8_sequence(in, i, broken);
-      if (len > 0) {
-        i += len;
+      const Utf8Char ch = decode_utf8(in, i, Utf8Broken::replace);
+      if (ch.well_formed) {
+        i += ch.size;
         continue;
       }
       flush();
       out += kReplacement;
-      i += broken;
+      i += ch.size;
       run = i;
       continue;
     }
@@ -422,12 +421,10 @@ bool TextCursor::scan_string(std::string* out) {
       continue;
     }
     if (c >= 0x80) {
-      std::size_t broken = 0;
-      const std::size_t len =
-          utf8_sequence(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
-                        static_cast<std::size_t>(p_ - begin_), broken);
-      if (len == 0) return fail_at(p_);
-      p_ += len;
+      const Utf8Char ch = decode_utf8(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
+                                      static_cast<std::size_t>(p_ - begin_), Utf8Broken::replace);
+      if (!ch.well_formed) return fail_at(p_);
+      p_ += ch.size;
       continue;
     }
     // An escape.

@@ -48,6 +48,8 @@ TEST(CleanAbilityText, CollapsesUnicodeWhiteSpace) {
   // Not white space: the zero-width space and the Mongolian vowel separator.
   EXPECT_EQ(clean_ability_text("a\xE2\x80\x8B" "b"), "a\xE2\x80\x8B" "b");
   EXPECT_EQ(clean_ability_text("a\xE1\xA0\x8E" "b"), "a\xE1\xA0\x8E" "b");
+  // Nor an overlong tab: a broken sequence is kept byte for byte.
+  EXPECT_EQ(clean_ability_text("a\xE0\x80\x89" "b"), "a\xE0\x80\x89" "b");
   EXPECT_EQ(clean_ability_text("  line one\r\n\tline   two  "), "line one line two");
   EXPECT_EQ(clean_ability_text(" \n\t "), "");
 }

@@ -1,6 +1,6 @@
 #include "commands/dragon/unicode.hpp"
 
-#include "json/json.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -42,63 +42,22 @@ char32_t simple_lower(char32_t c) {
 
 // Decoded text; a byte that does not start a well-formed sequence is kept as
 // itself (flagged, so that it is written back unchanged).
-struct Unit {
-  char32_t cp;
-  bool raw;
-};
-
-std::vector<Unit> decode(std::string_view s) {
-  std::vector<Unit> out;
+std::vector<Utf8Char> decode(std::string_view s) {
+  std::vector<Utf8Char> out;
   out.reserve(s.size());
-  std::size_t i = 0;
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  while (i < s.size()) {
-    const unsigned char c = b(i);
-    std::size_t len = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c < 0x80) {
-      out.push_back({c, false});
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    }
-    bool ok = len > 0 && i + len <= s.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const unsigned char x = b(i + k);
-      if (x < (k == 1 ? lo : 0x80) || x > (k == 1 ? hi : 0xBF)) ok = false;
-      cp = (cp << 6) | (x & 0x3F);
-    }
-    if (!ok) {
-      out.push_back({c, true});
-      ++i;
-      continue;
-    }
-    out.push_back({cp, false});
-    i += len;
+  for (std::size_t i = 0; i < s.size();) {
+    out.push_back(decode_utf8(s, i, Utf8Broken::keep_bytes));
+    i += out.back().size;
   }
   return out;
 }
 
-
-bool case_ignorable(const Unit& u) { return !u.raw && in_ranges(kCaseIgnorable, u.cp); }
-bool cased(const Unit& u) { return !u.raw && in_ranges(kCased, u.cp); }
+bool case_ignorable(const Utf8Char& u) { return !u.raw && in_ranges(kCaseIgnorable, u.cp); }
+bool cased(const Utf8Char& u) { return !u.raw && in_ranges(kCased, u.cp); }
 
 // Capital sigma at units[i] ends a word: a cased letter before it and none
 // after it, case-ignorable characters skipped on both sides.
-bool final_sigma(const std::vector<Unit>& units, std::size_t i) {
+bool final_sigma(const std::vector<Utf8Char>& units, std::size_t i) {
   std::size_t j = i;
   while (j > 0 && case_ignorable(units[j - 1])) --j;
   if (j == 0 || !cased(units[j - 1])) return false;
@@ -119,16 +78,16 @@ std::string to_lower_full(std::string_view text) {
   }
   const auto units = decode(text);
   for (std::size_t i = 0; i < units.size(); ++i) {
-    const Unit& u = units[i];
+    const Utf8Char& u = units[i];
     if (u.raw) {
       out += static_cast<char>(u.cp);
     } else if (u.cp == 0x0130) {
-      json::append_utf8(out, U'i');  // capital I with dot above: i and a combining dot
-      json::append_utf8(out, 0x0307);
+      append_utf8(out, U'i');  // capital I with dot above: i and a combining dot
+      append_utf8(out, 0x0307);
     } else if (u.cp == 0x03A3) {
-      json::append_utf8(out, final_sigma(units, i) ? 0x03C2 : 0x03C3);
+      append_utf8(out, final_sigma(units, i) ? 0x03C2 : 0x03C3);
     } else {
-      json::append_utf8(out, simple_lower(u.cp));
+      append_utf8(out, simple_lower(u.cp));
     }
   }
   return out;
