@@ -1,10 +1,8 @@
 #include "telemetry/scrub.hpp"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "base/utf8.hpp"
 
 namespace qm {
@@ -19,13 +17,7 @@ std::string encode(const std::u32string& s) {
 
 bool ascii_alnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Letters and digits of any script, by the C library's Unicode tables.
-bool unicode_alnum(char32_t c) {
-  if (c < 0x80) return ascii_alnum(c);
-  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  if (utf8 == static_cast<locale_t>(0)) return c != 0xFFFD;  // no tables: count as a letter
-  return iswalnum_l(static_cast<wint_t>(c), utf8) != 0;
-}
+bool unicode_alnum(char32_t c) { return c < 0x80 ? ascii_alnum(c) : is_letter_or_digit(c); }
 
 // Word characters as the page's rules see them (ASCII), or of every script.
 enum class Words { ascii, unicode };

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/unicode.hpp"
 #include "base/utf8.hpp"
-#include "commands/dragon/unicode.hpp"
 
 namespace qm::dragon {
 namespace {

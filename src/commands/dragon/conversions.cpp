@@ -5,8 +5,8 @@
 #include <charconv>
 #include <limits>
 
+#include "base/unicode.hpp"
 #include "base/utf8.hpp"
-#include "commands/dragon/unicode.hpp"
 
 namespace qm::dragon {
 namespace {
@@ -88,7 +88,7 @@ std::string clean_ability_text(std::string_view t) {
 
 std::string normalize_game_asset_path(std::string_view path) {
   static constexpr std::string_view prefix = "lol-game-data/assets/";
-  std::string lower = to_lower_full(path);
+  std::string lower = lower_full(path);
   std::size_t start = lower.find_first_not_of('/');
   if (start == std::string::npos) return {};
   std::string_view rest(lower);
