@@ -4,14 +4,20 @@
 
 namespace qm {
 
-const Json* Args::find(std::string_view key) const {
-  if (!payload_.is_object()) return nullptr;
-  auto it = payload_.find(std::string(key));
-  return it == payload_.end() ? nullptr : &*it;
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view cause) {
+  std::string text = "invalid args `";
+  text += key;
+  text += "` for command `";
+  text += command;
+  text += "`: ";
+  text += cause;
+  return text;
 }
 
-std::string Args::wrap(std::string_view key, const std::string& cause) const {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + cause;
+const Json* find_arg(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(std::string(key));
+  return it == args.end() ? nullptr : &*it;
 }
 
 void CommandTable::add(Command c) {

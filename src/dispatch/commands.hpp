@@ -46,6 +46,32 @@ class ArgError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The one wording of an argument that could not be collected, for the
+// commands and the window host's plug-ins alike.
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view cause);
+
+// The member `key` of a call's arguments (a JSON object; anything else has no
+// members): text (std::string), std::int32_t, std::int64_t, bool,
+// std::optional of those, or a record. Keys match exactly; a missing optional
+// member is empty, a missing required one or a value of the wrong kind throws
+// its ArgError.
+const Json* find_arg(const Json& args, std::string_view key);
+template <class T>
+T read_arg(std::string_view command, const Json& args, std::string_view key) {
+  const Json* v = find_arg(args, key);
+  if (v == nullptr) {
+    if constexpr (json::detail::is_optional<T>::value) {
+      return T{};
+    } else {
+      throw ArgError(invalid_args(command, key,
+                                  "command " + std::string(command) + " missing required key " + std::string(key)));
+    }
+  }
+  T out{};
+  if (auto e = json::read_value(*v, out)) throw ArgError(invalid_args(command, key, *e));
+  return out;
+}
+
 class Args {
  public:
   Args(App& app, std::string_view command, const Json& payload)
@@ -65,27 +91,13 @@ class Args {
     return v;
   }
 
-  // A payload value: text (std::string), std::int32_t, std::int64_t, bool,
-  // std::optional of those, or a record. Keys match exactly.
+  // A payload value, as `read_arg` reads it.
   template <class T>
   T get(std::string_view key) const {
-    const Json* v = find(key);
-    if (v == nullptr) {
-      if constexpr (json::detail::is_optional<T>::value) {
-        return T{};
-      } else {
-        throw ArgError(wrap(key, "command " + std::string(command_) + " missing required key " + std::string(key)));
-      }
-    }
-    T out{};
-    if (auto e = json::read_value(*v, out)) throw ArgError(wrap(key, *e));
-    return out;
+    return read_arg<T>(command_, payload_, key);
   }
 
  private:
-  const Json* find(std::string_view key) const;
-  std::string wrap(std::string_view key, const std::string& cause) const;
-
   App& app_;
   std::string_view command_;
   const Json& payload_;
