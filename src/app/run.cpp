@@ -58,8 +58,6 @@ void register_shared_state(App& app) {
 void setup(App& app) {
   setup_dragon_cache(app);
 
-  if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
-
   WatcherHooks hooks = lcu_ws_watcher_hooks();
   try {
     std::thread([&app, hooks = std::move(hooks)] {
