@@ -5,14 +5,13 @@
 // collects its arguments through `Args` in the documented order (state
 // objects by type, payload values by key); the first argument that cannot be
 // collected ends the call with its message, before anything else happens.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "base/result.hpp"
 #include "dispatch/app.hpp"
@@ -114,18 +113,23 @@ struct Command {
 
 class CommandTable {
  public:
-  static constexpr std::size_t min_name = 12;
-  static constexpr std::size_t max_name = 32;
-
+  // A name of any length but none; an empty or repeated name is a fault of
+  // the table itself and throws std::logic_error at start-up.
   void add_sync(std::string name, SyncBody body);
   void add_async(std::string name, AsyncBody body);
-  // Exact, case-sensitive; compared only with names of the same length.
+  // Exact, case-sensitive.
   const Command* find(std::string_view name) const;
   std::size_t size() const;
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+
   void add(Command c);
-  std::array<std::vector<Command>, max_name + 1> by_length_;
+  // Node-based: a Command found stays where it is while a task runs it.
+  std::unordered_map<std::string, Command, NameHash, std::equal_to<>> by_name_;
 };
 
 // Takes one invocation to `table`; false when the name is not a command (the
