@@ -13,7 +13,6 @@
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "commands/perks/perks.hpp"
 #include "commands/riot/riot.hpp"
-#include "json/json.hpp"
 #include "net/http.hpp"
 #include "net/tls.hpp"
 #include "settings/settings.hpp"
