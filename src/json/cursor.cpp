@@ -36,16 +36,7 @@ void TextCursor::skip_ws() {
 }
 
 std::string TextCursor::where(std::size_t offset) const {
-  std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (begin_[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return "line " + std::to_string(line) + " column " + std::to_string(column);
+  return line_column(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)), offset);
 }
 
 bool TextCursor::fail_at(const char* at) {

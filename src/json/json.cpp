@@ -55,16 +55,7 @@ class TreeBuilder {
     // nlohmann counts the offending byte as read: step back onto it.
     std::size_t end = position > 0 ? position - 1 : 0;
     if (end > text_.size()) end = text_.size();
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < end; ++i) {
-      if (text_[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    return "line " + std::to_string(line) + " column " + std::to_string(column);
+    return line_column(text_, end);
   }
 
  private:
@@ -191,6 +182,19 @@ void append_json_string(std::string& out, std::string_view in) {
   }
   flush();
   out += '"';
+}
+
+std::string line_column(std::string_view text, std::size_t offset) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
 std::string_view kind_name(const Json& value) {
