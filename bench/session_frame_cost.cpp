@@ -40,7 +40,6 @@ class MeasuredApp final : public App {
   }
   Result<std::filesystem::path> app_data_dir() override { return err("none"); }
   Status allow_asset_directory(const std::filesystem::path&) override { return ok_status(); }
-  bool set_window_decorations(std::string_view, bool) override { return true; }
 };
 
 class Frames final : public WsChannel {

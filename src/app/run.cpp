@@ -13,7 +13,6 @@
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "commands/perks/perks.hpp"
 #include "commands/riot/riot.hpp"
-#include "json/json.hpp"
 #include "net/http.hpp"
 #include "net/tls.hpp"
 #include "settings/settings.hpp"
@@ -57,8 +56,6 @@ void register_shared_state(App& app) {
 
 void setup(App& app) {
   setup_dragon_cache(app);
-
-  if (!app.set_window_decorations("main", false)) fatal("window \"main\" not found");
 
   WatcherHooks hooks = lcu_ws_watcher_hooks();
   try {

@@ -1,31 +1,34 @@
 #include "base/utf8.hpp"
 
-#include <algorithm>
-
 namespace qm {
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
 
-// The length a lead byte announces, and the range its second byte must lie
-// in; 0 for a byte that cannot start a sequence.
+// The length a lead byte announces, the range its second byte must lie in
+// and the lead's own bits; length 0 for a byte that cannot start a sequence.
 struct Lead {
   std::size_t length = 0;
   unsigned char lo = 0x80, hi = 0xBF;
+  char32_t bits = 0;
 };
 
 Lead lead_of(unsigned char c) {
   Lead l;
   if (c < 0x80) {
     l.length = 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
+    l.bits = c;
+  } else if (c >= 0xC2 && c <= 0xDF) {  // C0 and C1 could only be overlong
     l.length = 2;
+    l.bits = c & 0x1F;
   } else if (c >= 0xE0 && c <= 0xEF) {
     l.length = 3;
+    l.bits = c & 0x0F;
     if (c == 0xE0) l.lo = 0xA0;  // no overlong form
     if (c == 0xED) l.hi = 0x9F;  // no surrogate
   } else if (c >= 0xF0 && c <= 0xF4) {
     l.length = 4;
+    l.bits = c & 0x07;
     if (c == 0xF0) l.lo = 0x90;  // no overlong form
     if (c == 0xF4) l.hi = 0x8F;  // nothing past U+10FFFF
   }
@@ -34,21 +37,19 @@ Lead lead_of(unsigned char c) {
 
 }  // namespace
 
-std::size_t utf8_sequence(std::string_view in, std::size_t i, std::size_t& broken) {
-  const Lead lead = lead_of(static_cast<unsigned char>(in[i]));
-  if (lead.length == 0) {
-    broken = 1;
-    return 0;
-  }
-  std::size_t k = 1;
-  for (; k < lead.length && i + k < in.size(); ++k) {
+Utf8Char decode_utf8(std::string_view in, std::size_t i, Utf8Broken broken) {
+  const auto first = static_cast<unsigned char>(in[i]);
+  const Lead lead = lead_of(first);
+  std::size_t k = lead.length == 0 ? 0 : 1;
+  char32_t cp = lead.bits;
+  for (; k > 0 && k < lead.length && i + k < in.size(); ++k) {
     const auto b = static_cast<unsigned char>(in[i + k]);
-    const unsigned char lo = k == 1 ? lead.lo : 0x80, hi = k == 1 ? lead.hi : 0xBF;
-    if (b < lo || b > hi) break;
+    if (b < (k == 1 ? lead.lo : 0x80) || b > (k == 1 ? lead.hi : 0xBF)) break;
+    cp = (cp << 6) | (b & 0x3F);
   }
-  if (k == lead.length) return lead.length;
-  broken = k;
-  return 0;
+  if (lead.length > 0 && k == lead.length) return {cp, k, true, false};
+  if (broken == Utf8Broken::keep_bytes) return {first, 1, false, true};
+  return {0xFFFD, k == 0 ? 1 : k, false, false};
 }
 
 bool is_utf8(std::string_view text) {
@@ -58,10 +59,9 @@ bool is_utf8(std::string_view text) {
       ++i;
       continue;
     }
-    std::size_t broken = 0;
-    const std::size_t len = utf8_sequence(text, i, broken);
-    if (len == 0) return false;
-    i += len;
+    const Utf8Char c = decode_utf8(text, i, Utf8Broken::replace);
+    if (!c.well_formed) return false;
+    i += c.size;
   }
   return true;
 }
@@ -71,15 +71,24 @@ std::string lossy_utf8(std::string_view in) {
   out.reserve(in.size());
   std::size_t i = 0;
   while (i < in.size()) {
-    std::size_t broken = 0;
-    const std::size_t len = utf8_sequence(in, i, broken);
-    if (len > 0) {
-      out.append(in.substr(i, len));
-      i += len;
+    const Utf8Char c = decode_utf8(in, i, Utf8Broken::replace);
+    if (c.well_formed) {
+      out.append(in.substr(i, c.size));
     } else {
       out += replacement;
-      i += broken;
     }
+    i += c.size;
+  }
+  return out;
+}
+
+std::u32string utf8_to_u32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const Utf8Char c = decode_utf8(text, i, Utf8Broken::replace);
+    out.push_back(c.cp);
+    i += c.size;
   }
   return out;
 }
@@ -102,21 +111,10 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-std::pair<char32_t, std::size_t> decode_utf8_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-  char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return {c, n};
-}
-
 std::string_view first_utf8_chars(std::string_view text, std::size_t n) {
   std::size_t i = 0;
   for (std::size_t count = 0; i < text.size() && count < n; ++count) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t len =
-        lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-    i += std::min(len, text.size() - i);
+    i += decode_utf8(text, i, Utf8Broken::replace).size;
   }
   return text.substr(0, i);
 }

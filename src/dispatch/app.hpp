@@ -58,10 +58,6 @@ class App {
   // Lets the page load files below `dir` through the local-file protocol.
   virtual Status allow_asset_directory(const std::filesystem::path& dir) = 0;
 
-  // Looks up a window by label and turns its native frame on or off. False
-  // when there is no such window.
-  virtual bool set_window_decorations(std::string_view label, bool decorated) = 0;
-
  private:
   StateRegistry state_;
 };

@@ -4,23 +4,29 @@
 
 namespace qm {
 
-const Json* Args::find(std::string_view key) const {
-  if (!payload_.is_object()) return nullptr;
-  auto it = payload_.find(std::string(key));
-  return it == payload_.end() ? nullptr : &*it;
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view cause) {
+  std::string text = "invalid args `";
+  text += key;
+  text += "` for command `";
+  text += command;
+  text += "`: ";
+  text += cause;
+  return text;
 }
 
-std::string Args::wrap(std::string_view key, const std::string& cause) const {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + cause;
+const Json* find_arg(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(std::string(key));
+  return it == args.end() ? nullptr : &*it;
 }
 
 void CommandTable::add(Command c) {
-  const auto n = c.name.size();
-  if (n < min_name || n > max_name || find(c.name) != nullptr) {
+  if (c.name.empty() || by_name_.contains(c.name)) {
     // A programming error in the table itself: caught by the tests.
     throw std::logic_error("bad command table entry");
   }
-  by_length_[n].push_back(std::move(c));
+  std::string name = c.name;
+  by_name_.emplace(std::move(name), std::move(c));
 }
 
 void CommandTable::add_sync(std::string name, SyncBody body) { add(Command{std::move(name), std::move(body), {}}); }
@@ -29,18 +35,11 @@ void CommandTable::add_async(std::string name, AsyncBody body) {
 }
 
 const Command* CommandTable::find(std::string_view name) const {
-  if (name.size() < min_name || name.size() > max_name) return nullptr;
-  for (const auto& c : by_length_[name.size()]) {
-    if (c.name == name) return &c;
-  }
-  return nullptr;
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : &it->second;
 }
 
-std::size_t CommandTable::size() const {
-  std::size_t n = 0;
-  for (const auto& v : by_length_) n += v.size();
-  return n;
-}
+std::size_t CommandTable::size() const { return by_name_.size(); }
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 

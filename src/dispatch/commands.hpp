@@ -5,14 +5,13 @@
 // collects its arguments through `Args` in the documented order (state
 // objects by type, payload values by key); the first argument that cannot be
 // collected ends the call with its message, before anything else happens.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
 
 #include "base/result.hpp"
 #include "dispatch/app.hpp"
@@ -46,6 +45,32 @@ class ArgError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The one wording of an argument that could not be collected, for the
+// commands and the window host's plug-ins alike.
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view cause);
+
+// The member `key` of a call's arguments (a JSON object; anything else has no
+// members): text (std::string), std::int32_t, std::int64_t, bool,
+// std::optional of those, or a record. Keys match exactly; a missing optional
+// member is empty, a missing required one or a value of the wrong kind throws
+// its ArgError.
+const Json* find_arg(const Json& args, std::string_view key);
+template <class T>
+T read_arg(std::string_view command, const Json& args, std::string_view key) {
+  const Json* v = find_arg(args, key);
+  if (v == nullptr) {
+    if constexpr (json::detail::is_optional<T>::value) {
+      return T{};
+    } else {
+      throw ArgError(invalid_args(command, key,
+                                  "command " + std::string(command) + " missing required key " + std::string(key)));
+    }
+  }
+  T out{};
+  if (auto e = json::read_value(*v, out)) throw ArgError(invalid_args(command, key, *e));
+  return out;
+}
+
 class Args {
  public:
   Args(App& app, std::string_view command, const Json& payload)
@@ -65,27 +90,13 @@ class Args {
     return v;
   }
 
-  // A payload value: text (std::string), std::int32_t, std::int64_t, bool,
-  // std::optional of those, or a record. Keys match exactly.
+  // A payload value, as `read_arg` reads it.
   template <class T>
   T get(std::string_view key) const {
-    const Json* v = find(key);
-    if (v == nullptr) {
-      if constexpr (json::detail::is_optional<T>::value) {
-        return T{};
-      } else {
-        throw ArgError(wrap(key, "command " + std::string(command_) + " missing required key " + std::string(key)));
-      }
-    }
-    T out{};
-    if (auto e = json::read_value(*v, out)) throw ArgError(wrap(key, *e));
-    return out;
+    return read_arg<T>(command_, payload_, key);
   }
 
  private:
-  const Json* find(std::string_view key) const;
-  std::string wrap(std::string_view key, const std::string& cause) const;
-
   App& app_;
   std::string_view command_;
   const Json& payload_;
@@ -102,18 +113,23 @@ struct Command {
 
 class CommandTable {
  public:
-  static constexpr std::size_t min_name = 12;
-  static constexpr std::size_t max_name = 32;
-
+  // A name of any length but none; an empty or repeated name is a fault of
+  // the table itself and throws std::logic_error at start-up.
   void add_sync(std::string name, SyncBody body);
   void add_async(std::string name, AsyncBody body);
-  // Exact, case-sensitive; compared only with names of the same length.
+  // Exact, case-sensitive.
   const Command* find(std::string_view name) const;
   std::size_t size() const;
 
  private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+
   void add(Command c);
-  std::array<std::vector<Command>, max_name + 1> by_length_;
+  // Node-based: a Command found stays where it is while a task runs it.
+  std::unordered_map<std::string, Command, NameHash, std::equal_to<>> by_name_;
 };
 
 // Takes one invocation to `table`; false when the name is not a command (the

@@ -45,5 +45,9 @@ using qm::lossy_utf8;
 // The kind of a value as the reader's messages name it ("a string", "null").
 std::string_view kind_name(const Json& value);
 
+// Where byte `offset` of `text` lies, as the reader's messages say it:
+// "line L column C", both counted from 1.
+std::string line_column(std::string_view text, std::size_t offset);
+
 }  // namespace json
 }  // namespace qm

@@ -1,66 +1,23 @@
 #include "telemetry/scrub.hpp"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <vector>
 
-#include "json/json.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8.hpp"
 
 namespace qm {
 namespace {
 
-// Text as code points; an invalid byte becomes U+FFFD, which counts as a
-// non-word character.
-std::u32string decode(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = true;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
-  }
-  return out;
-}
-
 std::string encode(const std::u32string& s) {
   std::string out;
   out.reserve(s.size());
-  for (char32_t cp : s) json::append_utf8(out, cp);
+  for (char32_t cp : s) append_utf8(out, cp);
   return out;
 }
 
 bool ascii_alnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Letters and digits of any script, by the C library's Unicode tables.
-bool unicode_alnum(char32_t c) {
-  if (c < 0x80) return ascii_alnum(c);
-  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  if (utf8 == static_cast<locale_t>(0)) return c != 0xFFFD;  // no tables: count as a letter
-  return iswalnum_l(static_cast<wint_t>(c), utf8) != 0;
-}
+bool unicode_alnum(char32_t c) { return c < 0x80 ? ascii_alnum(c) : is_letter_or_digit(c); }
 
 // Word characters as the page's rules see them (ASCII), or of every script.
 enum class Words { ascii, unicode };
@@ -154,7 +111,8 @@ std::string scrub_pii(std::string_view text) {
   // catch gets through; the Riot ID rule runs with the words of every script
   // too, for names and tag lines in other alphabets. Ids and addresses are
   // ASCII by nature: a letter of another script next to one is a boundary.
-  std::u32string s = decode(text);
+  // A broken sequence is one U+FFFD, which is no word character.
+  std::u32string s = utf8_to_u32(text);
   s = replace_all(s, Words::unicode, U"<name>#<tag>", riot_id_at);
   s = replace_all(s, Words::ascii, U"<name>#<tag>", riot_id_at);
   s = replace_all(s, Words::ascii, U"<puuid>", long_id_at);

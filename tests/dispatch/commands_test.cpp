@@ -161,5 +161,23 @@ TEST(CommandTable, SelectsByExactName) {
   EXPECT_EQ(table().find(std::string(33, 'x')), nullptr);
 }
 
+TEST(CommandTable, TakesANameOfAnyLengthAndRefusesAnEmptyOrRepeatedOne) {
+  test::TestApp app;
+  CommandTable t;
+  const std::string names[] = {"x", "dd_get_item", "dd_get_items", std::string(31, 'a'), std::string(80, 'b')};
+  for (const auto& name : names) t.add_sync(name, [name](Args&) -> Json { return name; });
+  for (const auto& name : names) {
+    // Found, and answered at the first call.
+    std::promise<Answer> p;
+    ASSERT_TRUE(invoke_handler(app, t, Invocation{name, Json::object(), [&p](Answer a) { p.set_value(std::move(a)); }}))
+        << name;
+    EXPECT_EQ(p.get_future().get().value, name);
+  }
+  EXPECT_EQ(t.find("dd_get_ite"), nullptr);
+  EXPECT_THROW(t.add_sync("", [](Args&) -> Json { return nullptr; }), std::logic_error);
+  EXPECT_THROW(t.add_sync("dd_get_item", [](Args&) -> Json { return nullptr; }), std::logic_error);
+  EXPECT_EQ(t.size(), std::size(names));
+}
+
 }  // namespace
 }  // namespace qm

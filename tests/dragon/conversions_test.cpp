@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/dragon/unicode.hpp"
-
 namespace qm::dragon {
 namespace {
 
@@ -48,6 +46,8 @@ TEST(CleanAbilityText, CollapsesUnicodeWhiteSpace) {
   // Not white space: the zero-width space and the Mongolian vowel separator.
   EXPECT_EQ(clean_ability_text("a\xE2\x80\x8B" "b"), "a\xE2\x80\x8B" "b");
   EXPECT_EQ(clean_ability_text("a\xE1\xA0\x8E" "b"), "a\xE1\xA0\x8E" "b");
+  // Nor an overlong tab: a broken sequence is kept byte for byte.
+  EXPECT_EQ(clean_ability_text("a\xE0\x80\x89" "b"), "a\xE0\x80\x89" "b");
   EXPECT_EQ(clean_ability_text("  line one\r\n\tline   two  "), "line one line two");
   EXPECT_EQ(clean_ability_text(" \n\t "), "");
 }
@@ -71,30 +71,6 @@ TEST(NormalizeGameAssetPath, LowersAndDropsTheAssetsPrefix) {
       {"/ΟΔΟΣ.png", "οδοσ.png"},  // "." is case-ignorable: the word goes on
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_game_asset_path(c.in), c.out) << c.in;
-}
-
-TEST(LowerCase, FullMappingWithFinalSigma) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
-      {"ΟΔΟΣ", "οδος"},  // final sigma
-      {"Σ", "σ"},        // nothing cased before it
-      {"ΑΣ Β", "ας β"},
-      {"ΑΣΑ", "ασα"},
-      {"A'Σ", "a'ς"},  // the apostrophe is skipped
-      {"ΑΣ'Α", "ασ'α"},
-      {"AΣ1", "aς1"},
-      {"İ", "i\xCC\x87"},  // one character becomes two
-      {"ǅ", "ǆ"},
-      {"\xE2\x84\xAA", "k"},  // Kelvin sign
-      {"ÀÉÎÕÜ Ŀ Ÿ", "àéîõü ŀ ÿ"},
-      {"Ａ𐐀", "ａ𐐨"},
-      {"abc", "abc"},
-      {"x\xFFY", "x\xFFy"},  // a broken byte is kept
-  };
-  for (const auto& c : cases) EXPECT_EQ(to_lower_full(c.in), c.out) << c.in;
 }
 
 Spell spell(std::string key, std::string name) {

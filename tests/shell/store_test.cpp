@@ -178,7 +178,6 @@ class TestShell final : public desktop::Host, public App {
   void emit(std::string_view, Json) override {}
   Result<fs::path> app_data_dir() override { return data_; }
   Status allow_asset_directory(const fs::path&) override { return ok_status(); }
-  bool set_window_decorations(std::string_view, bool) override { return false; }
 
   void run() {
     for (;;) {

@@ -27,7 +27,6 @@ class TestApp : public App {
     scope_.push_back(dir);
     return ok_status();
   }
-  bool set_window_decorations(std::string_view label, bool) override { return label == "main"; }
 
   std::vector<std::pair<std::string, Json>> events() {
     std::lock_guard lock(mutex_);

@@ -31,6 +31,11 @@ TEST(ScrubPii, ReplacesRiotIdsLongIdsAndAddresses) {
       {puuid + "\xC3\xA9", "<puuid>\xC3\xA9"},
       {"\xC3\xBC" "10.1.2.3", "\xC3\xBC<ip>"},
       {"Name#ABCDEFGH\xC3\xA9", "<name>#<tag>\xC3\xA9"},
+      // Broken UTF-8 leaves as U+FFFD, one for each broken sequence: an
+      // overlong "#" is no "#", and no surrogate reaches the report.
+      {"x\xE2\x82 y", "x\xEF\xBF\xBD y"},
+      {"Name\xC0\xA3TAG1", "Name\xEF\xBF\xBD\xEF\xBF\xBDTAG1"},
+      {"a\xED\xA0\x80", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(scrub_pii(c.in), c.out) << c.in;
 }

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "base/unicode.hpp"
 #include "base/url.hpp"
-#include "commands/dragon/unicode.hpp"
 
 namespace qm::dragon {
 namespace {
@@ -150,14 +150,14 @@ struct Mapper {
                   "/cdn/img/perk-images/Styles/" + encoded(c.text, Shape::path)};
   }
   Result<Target> operator()(const CdRankedEmblem& r) const {
-    auto c = checked("tier", to_lower_full(r.tier), false);
+    auto c = checked("tier", lower_full(r.tier), false);
     if (c.error) return err(*c.error);
     return Target{"cdragon/ranked-emblems", flatten_cache_name(c.text) + ".png", true,
                   "/latest/plugins/rcp-fe-lol-shared-components/global/default/" + encoded(c.text, Shape::segment) +
                       ".png"};
   }
   Result<Target> operator()(const CdRankedMiniCrest& r) const {
-    auto c = checked("tier", to_lower_full(r.tier), false);
+    auto c = checked("tier", lower_full(r.tier), false);
     if (c.error) return err(*c.error);
     return Target{"cdragon/ranked-mini-crests", flatten_cache_name(c.text) + ".svg", true,
                   "/latest/plugins/rcp-fe-lol-static-assets/global/default/images/ranked-mini-crests/" +

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/unicode.hpp"
 #include "base/utf8.hpp"
-#include "commands/dragon/unicode.hpp"
 
 namespace qm::dragon {
 namespace {
@@ -24,15 +24,15 @@ std::string errno_text(int e) { return std::error_code(e, std::system_category()
 std::string trim_white_space(std::string_view s) {
   std::size_t b = 0;
   while (b < s.size()) {
-    auto [c, n] = decode_utf8_at(s, b);
-    if (!is_white_space(c)) break;
-    b += n;
+    const Utf8Char c = decode_utf8(s, b, Utf8Broken::replace);
+    if (!is_white_space(c.cp)) break;
+    b += c.size;
   }
   std::size_t e = s.size();
   while (e > b) {
     std::size_t start = e - 1;
     while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    if (!is_white_space(decode_utf8_at(s, start).first)) break;
+    if (!is_white_space(decode_utf8(s, start, Utf8Broken::replace).cp)) break;
     e = start;
   }
   return std::string(s.substr(b, e - b));

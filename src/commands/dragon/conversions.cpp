@@ -5,34 +5,11 @@
 #include <charconv>
 #include <limits>
 
-#include "commands/dragon/unicode.hpp"
+#include "base/unicode.hpp"
+#include "base/utf8.hpp"
 
 namespace qm::dragon {
 namespace {
-
-// The code point at s[i] and its length; a byte that is not UTF-8 counts as
-// one character of its own (it can never be white space).
-char32_t next_char(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  auto cont = [&](std::size_t k) {
-    return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-  };
-  if (c >= 0xC2 && c <= 0xDF && cont(1)) {
-    len = 2;
-    return static_cast<char32_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F));
-  }
-  if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-    len = 3;
-    return static_cast<char32_t>(((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F));
-  }
-  if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-    len = 4;
-    return static_cast<char32_t>(((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
-                                 (s[i + 3] & 0x3F));
-  }
-  len = 1;
-  return c < 0x80 ? c : 0xFFFD;
-}
 
 AbilitySlot slot_from(std::optional<std::string> icon, std::optional<std::string> name,
                       const std::optional<std::string>& description) {
@@ -81,7 +58,14 @@ std::string clean_ability_text(std::string_view t) {
   while (k < kept.size()) {
     const auto b = static_cast<unsigned char>(kept[k]);
     std::size_t len = 1;
-    const bool space = b < 0x80 ? (b == ' ' || (b >= 0x09 && b <= 0x0D)) : is_white_space(next_char(kept, k, len));
+    bool space = b == ' ' || (b >= 0x09 && b <= 0x0D);
+    if (b >= 0x80) {
+      // A byte that is not UTF-8 is a character of its own, and never white
+      // space; it is copied as it came.
+      const Utf8Char c = decode_utf8(kept, k, Utf8Broken::keep_bytes);
+      space = !c.raw && is_white_space(c.cp);
+      len = c.size;
+    }
     if (space) {
       pending_space = !out.empty();
       k += len;
@@ -104,7 +88,7 @@ std::string clean_ability_text(std::string_view t) {
 
 std::string normalize_game_asset_path(std::string_view path) {
   static constexpr std::string_view prefix = "lol-game-data/assets/";
-  std::string lower = to_lower_full(path);
+  std::string lower = lower_full(path);
   std::size_t start = lower.find_first_not_of('/');
   if (start == std::string::npos) return {};
   std::string_view rest(lower);

@@ -1,6 +1,7 @@
 // The platform id of the account logged in to the League client: its region
 // mapped through a fixed table, or else the client's own login data.
 #include "base/console.hpp"
+#include "base/unicode.hpp"
 #include "commands/lcu/lcu.hpp"
 #include "json/record.hpp"
 
@@ -29,30 +30,6 @@ constexpr RegionEntry region_table[] = {
     {"SG", "SG2"},   {"TH", "TH2"},    {"TW", "TW2"},   {"VN", "VN2"}, {"MENA", "ME1"}, {"ME", "ME1"},
 };
 
-// Upper case as full Unicode case mapping gives it, as far as it can lead to
-// a key of the table (all ASCII): ASCII letters, and the two non-ASCII letters
-// whose upper case is an ASCII letter (long s and dotless i). Every other
-// character is kept as it is and so matches no key.
-std::string upper_for_lookup(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 'a' && c <= 'z') {
-      out.push_back(static_cast<char>(c - 'a' + 'A'));
-    } else if (c == 0xC5 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF) {
-      out.push_back('S');  // U+017F LATIN SMALL LETTER LONG S
-      ++i;
-    } else if (c == 0xC4 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xB1) {
-      out.push_back('I');  // U+0131 LATIN SMALL LETTER DOTLESS I
-      ++i;
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
-  }
-  return out;
-}
-
 constexpr std::string_view region_path = "/riotclient/region-locale";
 constexpr std::string_view platform_path = "/lol-platform-config/v1/namespaces/LoginDataPacket/platformId";
 
@@ -77,7 +54,7 @@ rt::Task<Result<std::string>> platform_id_of(LcuHttp http, LcuCredentials creds)
 }  // namespace
 
 std::optional<std::string> region_to_platform_id(std::string_view region) {
-  const std::string key = upper_for_lookup(region);
+  const std::string key = upper_full(region);
   for (const auto& e : region_table) {
     if (e.region == key) return std::string(e.platform);
   }

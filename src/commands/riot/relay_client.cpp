@@ -1,11 +1,8 @@
 #include "commands/riot/relay_client.hpp"
 
-#include <unicode/ucasemap.h>
-#include <unicode/utypes.h>
-
-#include <memory>
 #include <utility>
 
+#include "base/unicode.hpp"
 #include "base/url.hpp"
 #include "net/keyed.hpp"
 
@@ -28,14 +25,6 @@ std::string status_text(long status, const std::string& body) {
     default:
       return "proxy error (" + std::to_string(status) + "): " + body;
   }
-}
-
-std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 }  // namespace
@@ -76,28 +65,7 @@ rt::Task<Result<RiotAccount>> find_riot_account(const ProxyConfig& proxy, const 
   co_return std::move(account);
 }
 
-std::string region_upper(std::string_view region) {
-  if (region.empty()) return std::string();
-  UErrorCode status = U_ZERO_ERROR;
-  // "" is ICU's root locale: no Turkish or Lithuanian special rules, whatever
-  // the process or user locale says.
-  std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map(ucasemap_open("", 0, &status), &ucasemap_close);
-  if (U_FAILURE(status) || !map) return ascii_upper(region);
-  std::string out(region.size() + 8, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    status = U_ZERO_ERROR;
-    int32_t n = ucasemap_utf8ToUpper(map.get(), out.data(), static_cast<int32_t>(out.size()), region.data(),
-                                     static_cast<int32_t>(region.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      out.assign(static_cast<std::size_t>(n), '\0');
-      continue;
-    }
-    if (U_FAILURE(status)) break;
-    out.resize(static_cast<std::size_t>(n));
-    return out;
-  }
-  return ascii_upper(region);
-}
+std::string region_upper(std::string_view region) { return upper_full(region); }
 
 std::string region_segment(std::string_view region) { return encode_url_component(region_upper(region)); }
 

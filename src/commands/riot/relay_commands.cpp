@@ -19,8 +19,7 @@ namespace {
 // argument error does: before anything is sent, and without a report.
 std::string checked_segment(const Args& a, std::string_view key, std::string encoded) {
   if (auto problem = segment_problem(encoded)) {
-    throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(a.command()) +
-                   "`: " + *problem);
+    throw ArgError(invalid_args(a.command(), key, *problem));
   }
   return encoded;
 }

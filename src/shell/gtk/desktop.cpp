@@ -67,11 +67,6 @@ class DesktopShell final : public App, public Host, public Shell {
     if (!scope_->allow_directory(dir)) return err("not a folder");
     return ok_status();
   }
-  bool set_window_decorations(std::string_view label, bool decorated) override {
-    if (label != "main" || !window_.exists()) return false;
-    window_.set_decorated(decorated);
-    return true;
-  }
 
   // Host
   App& app() override { return *this; }
@@ -242,6 +237,9 @@ void DesktopShell::run() {
   create_window();
   // Set-up runs before the page exists, so every call finds its state.
   if (setup_) setup_(*this);
+  // The page draws the frame itself (its drag regions, the resize zones
+  // along the edges): the native one that the configuration names goes.
+  window_.set_decorated(false);
 
   const WindowConfig* cfg = context_->window("main");
   std::string url = "app://localhost/" + cfg->url;

@@ -4,7 +4,7 @@ namespace qm::desktop {
 
 bool EventPlugin::handle(std::string_view command, const Json& args, Responder respond) {
   if (command == "listen" || command == "unlisten") {
-    auto event = plugin_arg<std::string>(command, args, "event");
+    auto event = read_arg<std::string>(command, args, "event");
     if (command == "listen") {
       listened_.insert(event);
     } else {
@@ -14,8 +14,8 @@ bool EventPlugin::handle(std::string_view command, const Json& args, Responder r
     return true;
   }
   if (command == "emit" || command == "emit_to") {
-    auto event = plugin_arg<std::string>(command, args, "event");
-    Json payload = plugin_arg<std::optional<Json>>(command, args, "payload").value_or(nullptr);
+    auto event = read_arg<std::string>(command, args, "event");
+    Json payload = read_arg<std::optional<Json>>(command, args, "payload").value_or(nullptr);
     host_->app().emit(event, std::move(payload));
     respond(Answer::success(nullptr));
     return true;

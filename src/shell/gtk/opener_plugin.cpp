@@ -32,7 +32,7 @@ class OpenerPlugin final : public Plugin {
   bool handle(std::string_view command, const Json& args, Responder respond) override {
     const std::string cmd(command);
     if (cmd == "open_url") {
-      auto url = plugin_arg<std::string>(cmd, args, "url");
+      auto url = read_arg<std::string>(cmd, args, "url");
       if (!host_->context().access->opener_allows(url)) {
         respond(Answer::failure("Not allowed to open url " + url));
         return true;
@@ -42,7 +42,7 @@ class OpenerPlugin final : public Plugin {
       return true;
     }
     if (cmd == "reveal_item_in_dir") {
-      auto path = plugin_arg<std::string>(cmd, args, "path");
+      auto path = read_arg<std::string>(cmd, args, "path");
       std::error_code ec;
       std::filesystem::path p(path);
       if (!p.is_absolute() || !std::filesystem::exists(p, ec)) {

@@ -153,8 +153,8 @@ void PageBridge::route(bridge::Call call, const Responder& respond) {
   if (parts_.test_hooks && cmd == "qm_test_emit") {
     // Pushes `count` events from a worker thread, then answers from there.
     try {
-      auto event = plugin_arg<std::string>(cmd, call.args, "event");
-      auto count = plugin_arg<std::int32_t>(cmd, call.args, "count");
+      auto event = read_arg<std::string>(cmd, call.args, "event");
+      auto count = read_arg<std::int32_t>(cmd, call.args, "count");
       std::thread([this, event, count, respond] {
         for (std::int32_t i = 0; i < count; ++i) parts_.app.emit(event, Json{{"seq", i}});
         respond(Answer::success(count));

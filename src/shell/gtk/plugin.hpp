@@ -74,28 +74,4 @@ std::unique_ptr<Plugin> make_opener_plugin();
 std::unique_ptr<Plugin> make_updater_plugin();
 std::unique_ptr<Plugin> make_process_plugin();
 
-// Reads a named member of a plug-in command's arguments with the dispatcher's
-// rules and texts.
-template <class T>
-T plugin_arg(std::string_view command, const Json& args, std::string_view key) {
-  const Json* v = nullptr;
-  if (args.is_object()) {
-    auto it = args.find(std::string(key));
-    if (it != args.end()) v = &*it;
-  }
-  if (!v) {
-    if constexpr (json::detail::is_optional<T>::value) {
-      return T{};
-    } else {
-      throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-                     "`: command " + std::string(command) + " missing required key " + std::string(key));
-    }
-  }
-  T out{};
-  if (auto e = json::read_value(*v, out)) {
-    throw ArgError("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + *e);
-  }
-  return out;
-}
-
 }  // namespace qm::desktop

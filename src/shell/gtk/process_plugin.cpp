@@ -18,7 +18,7 @@ class ProcessPlugin final : public Plugin {
       return true;
     }
     if (command == "exit") {
-      auto code = plugin_arg<std::optional<std::int32_t>>(command, args, "code").value_or(0);
+      auto code = read_arg<std::optional<std::int32_t>>(command, args, "code").value_or(0);
       host_->exit_process(code);
     }
     return false;

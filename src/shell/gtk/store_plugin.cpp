@@ -80,7 +80,7 @@ class StorePlugin final : public Plugin {
       return true;
     }
     if (cmd == "get_store") {
-      auto path = plugin_arg<std::string>(cmd, args, "path");
+      auto path = read_arg<std::string>(cmd, args, "path");
       auto it = stores_.find(path);
       respond(Answer::success(it == stores_.end() ? Json(nullptr) : Json(rid_for(path))));
       return true;
@@ -90,7 +90,7 @@ class StorePlugin final : public Plugin {
     bool known = false;
     for (const char* c : with_rid) known = known || cmd == c;
     if (!known) return false;
-    auto rid = plugin_arg<std::int64_t>(cmd, args, "rid");
+    auto rid = read_arg<std::int64_t>(cmd, args, "rid");
     auto rit = rids_.find(rid);
     if (rit == rids_.end()) {
       respond(Answer::failure("store not found: resource " + std::to_string(rid) + " is not open"));
@@ -99,19 +99,19 @@ class StorePlugin final : public Plugin {
     Store& s = *stores_.at(rit->second);
 
     if (cmd == "get") {
-      auto key = plugin_arg<std::string>(cmd, args, "key");
+      auto key = read_arg<std::string>(cmd, args, "key");
       auto it = s.data.find(key);
       respond(Answer::success(it == s.data.end() ? Json::array({nullptr, false}) : Json::array({*it, true})));
     } else if (cmd == "set") {
-      auto key = plugin_arg<std::string>(cmd, args, "key");
-      Json value = plugin_arg<std::optional<Json>>(cmd, args, "value").value_or(nullptr);
+      auto key = read_arg<std::string>(cmd, args, "key");
+      Json value = read_arg<std::optional<Json>>(cmd, args, "value").value_or(nullptr);
       s.data[key] = std::move(value);
       changed(s);
       respond(Answer::success(nullptr));
     } else if (cmd == "has") {
-      respond(Answer::success(s.data.contains(plugin_arg<std::string>(cmd, args, "key"))));
+      respond(Answer::success(s.data.contains(read_arg<std::string>(cmd, args, "key"))));
     } else if (cmd == "delete") {
-      bool existed = s.data.erase(plugin_arg<std::string>(cmd, args, "key")) > 0;
+      bool existed = s.data.erase(read_arg<std::string>(cmd, args, "key")) > 0;
       if (existed) changed(s);
       respond(Answer::success(existed));
     } else if (cmd == "clear") {
@@ -172,8 +172,8 @@ class StorePlugin final : public Plugin {
   }
 
   void load(const std::string& cmd, const Json& args, Responder respond) {
-    auto path = plugin_arg<std::string>(cmd, args, "path");
-    Json options = plugin_arg<std::optional<Json>>(cmd, args, "options").value_or(Json::object());
+    auto path = read_arg<std::string>(cmd, args, "path");
+    Json options = read_arg<std::optional<Json>>(cmd, args, "options").value_or(Json::object());
     if (!valid_store_name(path)) {
       respond(Answer::failure("invalid store file name: only a bare name ending in .json is allowed"));
       return;

@@ -53,7 +53,7 @@ class UpdaterPlugin final : public Plugin {
     if (cmd == "install") op = &updater::Service::install;
     if (cmd == "download_and_install") op = &updater::Service::download_and_install;
     if (!op) return false;
-    const auto rid = plugin_arg<std::int64_t>(cmd, args, "rid");
+    const auto rid = read_arg<std::int64_t>(cmd, args, "rid");
     run(std::move(respond), [s = service_, op, rid] {
       auto st = ((*s).*op)(rid);
       return st ? Answer::success(nullptr) : Answer::failure(st.error());

@@ -20,7 +20,7 @@ class WindowPlugin final : public Plugin {
     // The commands that act name their window; any label but "main" is
     // answered as a window that does not exist.
     auto label_ok = [&] {
-      auto label = plugin_arg<std::optional<std::string>>(command, args, "label");
+      auto label = read_arg<std::optional<std::string>>(command, args, "label");
       if (label && *label != "main") {
         respond(Answer::failure("window not found"));
         return false;
@@ -47,8 +47,8 @@ class WindowPlugin final : public Plugin {
     if (command == "start_dragging") {
       if (!label_ok()) return true;
       // The shell's page script says where its press was.
-      auto x = plugin_arg<std::optional<double>>(command, args, "x");
-      auto y = plugin_arg<std::optional<double>>(command, args, "y");
+      auto x = read_arg<std::optional<double>>(command, args, "x");
+      auto y = read_arg<std::optional<double>>(command, args, "y");
       std::optional<std::pair<double, double>> at;
       if (x && y) at = std::pair{*x, *y};
       auto st = window_.start_dragging(at);

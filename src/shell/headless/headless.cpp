@@ -39,8 +39,6 @@ class HeadlessApp final : public App {
     return ok_status();
   }
 
-  bool set_window_decorations(std::string_view label, bool) override { return label == "main"; }
-
  private:
   MainQueue& queue_;
   std::mutex mutex_;
