@@ -249,6 +249,16 @@ describe("the profile", { timeout: 300_000 }, () => {
     const f = await open({}, PROFILE);
     await f.page.waitForSelector("[data-match-list=shown]");
     await filter(f.page, 0).click();
+    // The user holds the list at its end: at every frame, before the page's
+    // watch on the end looks, so the end never leaves the view while pages come.
+    await f.page.evaluate(() => {
+      const root = document.querySelector("[data-scroll-root]")!;
+      const hold = () => {
+        root.scrollTop = root.scrollHeight;
+        requestAnimationFrame(hold);
+      };
+      hold();
+    });
     await scrollUntil(f.page, "[data-match-id]", 25);
     // The end of the list is in view, and the page's own watch on it has been told: nothing more is asked.
     await f.page.waitForFunction(() => document.querySelectorAll("[data-match-skeleton]").length === 0);

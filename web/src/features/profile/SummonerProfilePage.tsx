@@ -172,6 +172,12 @@ function MatchList({
     void fetchNextPage();
   }, [fetchNextPage]);
   const marker = useRef<HTMLDivElement>(null);
+  // A fresh watch for each page that arrives: an observer speaks only when
+  // the marker crosses the edge, and a page that comes in while the marker
+  // is at the end of the view (the user holding the list at its end) may
+  // leave it there at every frame the observer looks, so nothing more would
+  // ever be asked. A new observer says at once whether the marker is in view.
+  const pagesLoaded = matches.data?.pages.length ?? 0;
   useEffect(() => {
     const el = marker.current;
     if (!el || !canAsk || typeof IntersectionObserver !== "function") return;
@@ -183,7 +189,7 @@ function MatchList({
     );
     observer.observe(el);
     return () => observer.disconnect();
-  }, [canAsk, more]);
+  }, [canAsk, more, pagesLoaded]);
 
   if (profileLoading || (matches.isPending && puuid !== "")) {
     return (
