@@ -158,3 +158,19 @@ export function useChampSelect(): ChampSelectSnapshot {
   useEffect(() => void s.start(), [s]);
   return useSyncExternalStore(s.subscribe, s.get);
 }
+
+/**
+ * One plain value read from the snapshot (a flag, a phase): a component
+ * that reads only this draws again when this value changes, not at every
+ * event of champion select.
+ */
+export function useChampSelectValue<T extends string | number | boolean>(select: (snapshot: ChampSelectSnapshot) => T): T {
+  const s = champSelectStore();
+  useEffect(() => void s.start(), [s]);
+  return useSyncExternalStore(s.subscribe, () => select(s.get()));
+}
+
+/** Whether a match is on (champion select up to the game's end). */
+export function useIsInMatch(): boolean {
+  return useChampSelectValue(isInMatch);
+}
