@@ -3,7 +3,7 @@ import { act, render, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createQueryClient } from "../../app/queryClient";
-import { fullDraftSteps } from "../../bridge/double/draftWorld";
+import { fullDraftAnswers, fullDraftSteps } from "../../bridge/double/draftWorld";
 import type { ChampSelectSnapshot } from "../../bridge/types";
 import { lcuConnection } from "../../state/lcuConnection";
 import { LCU_CURRENT_SUMMONER_KEY } from "../../stores/accountSync";
@@ -59,6 +59,15 @@ describe("useDraftAnalysis on the full draft", () => {
     );
     // The pool: five pages of ten, then no more.
     expect(args("api_get_matches_by_puuid").map((a) => [a.start, a.count, "queue" in a])).toEqual([0, 10, 20, 30, 40].map((s) => [s, 10, false]));
+  });
+
+  it("asks for the pool's five pages at once", async () => {
+    const held: (() => void)[] = [];
+    const m = mount(stepOf("pick 4"));
+    m.double.setHandler("api_get_matches_by_puuid", (args) => new Promise((ok) => held.push(() => ok(fullDraftAnswers.api_get_matches_by_puuid(args)))));
+    await waitFor(() => expect(held).toHaveLength(5));
+    act(() => held.forEach((answer) => answer()));
+    await waitFor(() => expect(m.a().suggestions.find((s) => s.champion.id === 61)?.played?.games).toBe(5));
   });
 
   it("a snapshot change that leaves picks and filters alone asks for nothing and keeps the derived values", async () => {
