@@ -41,7 +41,11 @@ async function poolPages(region: string, puuid: string): Promise<Pages> {
   return out;
 }
 
-export function useChampionPool(role: DraftRole | undefined): ChampionPoolEntry[] {
+/**
+ * `wanted` is false while nothing shows the pool (the suggestions folded
+ * away after lock-in): what was fetched stays, nothing more is asked.
+ */
+export function useChampionPool(role: DraftRole | undefined, wanted = true): ChampionPoolEntry[] {
   const connected = useLcuConnected();
   const since = useLcuConnectedSince();
   const client = useQueryClient();
@@ -60,7 +64,7 @@ export function useChampionPool(role: DraftRole | undefined): ChampionPoolEntry[
     staleTime: POOL_STALE_MS,
     gcTime: POOL_KEEP_MS,
     retry: false,
-    enabled: connected && role !== undefined && region !== undefined && puuid !== undefined,
+    enabled: wanted && connected && role !== undefined && region !== undefined && puuid !== undefined,
     // The profile's list of the same player, when it is at hand: its pages
     // and their fetch time, so freshness is judged from when they came.
     // Only when it holds every page the pool reads (or the player has no

@@ -13,15 +13,17 @@ import { useDraftAnalysis, type DraftAnalysis } from "./useDraftAnalysis";
 const stepOf = (name: string) => fullDraftSteps.find((s) => s.name === name)!.snapshot;
 const STATS = ["lolalytics_get_tierlist", "lolalytics_get_champion", "lolalytics_get_champion_synergy", "lolalytics_get_opponent_build", "lolalytics_list_champions"];
 
-function mount(first: ChampSelectSnapshot, opts: Parameters<typeof freshPage>[0] = {}) {
+function mount(first: ChampSelectSnapshot, opts: Parameters<typeof freshPage>[0] = {}, shown = true) {
   const { double } = freshPage({ world: "full-draft", connected: true, ...opts });
   lcuConnection().apply(opts.connected ?? true);
   const client = createQueryClient();
-  const seen: { analysis?: DraftAnalysis; renders: number; set?: (s: ChampSelectSnapshot) => void } = { renders: 0 };
+  const seen: { analysis?: DraftAnalysis; renders: number; set?: (s: ChampSelectSnapshot) => void; show?: (shown: boolean) => void } = { renders: 0 };
   function Probe() {
     const [snapshot, setSnapshot] = useState(first);
+    const [suggestionsShown, show] = useState(shown);
     seen.set = setSnapshot;
-    seen.analysis = useDraftAnalysis(snapshot, "middle", "emerald_plus", "global");
+    seen.show = show;
+    seen.analysis = useDraftAnalysis(snapshot, "middle", "emerald_plus", "global", suggestionsShown);
     seen.renders += 1;
     return null;
   }
@@ -68,6 +70,24 @@ describe("useDraftAnalysis on the full draft", () => {
     await waitFor(() => expect(held).toHaveLength(5));
     act(() => held.forEach((answer) => answer()));
     await waitFor(() => expect(m.a().suggestions.find((s) => s.champion.id === 61)?.played?.games).toBe(5));
+  });
+
+  it("with the suggestions folded away the pool is not asked; unfolding them asks for it", async () => {
+    const pages = (m: ReturnType<typeof mount>) => m.double.calls.filter((c) => c.cmd === "api_get_matches_by_puuid").length;
+    const m = mount(stepOf("lock-in"), {}, false);
+    await waitFor(() => expect(m.a().suggestions.length).toBeGreaterThan(0));
+    await waitFor(() => expect(m.a().fetching).toBe(false));
+    await act(() => settle());
+    expect(pages(m)).toBe(0);
+    expect(m.a().suggestions.some((s) => s.played)).toBe(false);
+    act(() => m.seen.show!(true));
+    await waitFor(() => expect(m.a().suggestions.some((s) => s.played)).toBe(true));
+    expect(pages(m)).toBe(5);
+    // Folded again: what came stays, and nothing more is asked.
+    act(() => m.seen.show!(false));
+    await act(() => settle());
+    expect(m.a().suggestions.some((s) => s.played)).toBe(true);
+    expect(pages(m)).toBe(5);
   });
 
   it("a snapshot change that leaves picks and filters alone asks for nothing and keeps the derived values", async () => {
