@@ -3,6 +3,7 @@
 // go to $QM_SHOTS when it is set.
 import { describe, expect, it } from "vitest";
 import { fullDraftSteps } from "../src/bridge/double/draftWorld";
+import type { StartedPage } from "../src/app/start";
 import { builtPage } from "./support";
 import type { Locator, Page } from "playwright-core";
 import { drawingAtRest, pauseClock } from "./waits";
@@ -164,4 +165,58 @@ describe("tooltips in champion select", () => {
     expect({ titles: seen.titles, opaque: seen.opaque, onTop: seen.onTop }).toEqual({ titles: [], opaque: true, onTop: true });
     await context.close();
   }, 600_000);
+});
+
+// Every commit React makes, through the hook its developer tools use (which
+// the production build calls too).
+const commitCounter = `(() => {
+  window.__commits = 0;
+  window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    isDisabled: false,
+    renderers: new Map(),
+    inject() { return 1; },
+    checkDCE() {},
+    onScheduleFiberRoot() {},
+    onCommitFiberRoot() { window.__commits++; },
+    onCommitFiberUnmount() {},
+    onPostCommitFiberRoot() {},
+  };
+})();`;
+
+describe("replies that change nothing shown", () => {
+  it("an equal snapshot and catalogues fetched again with equal data draw nothing", async () => {
+    const { context, page } = await site.open({
+      double: { world: "full-draft", connected: true, snapshot: snap("lock-in") },
+      viewport: { width: 1080, height: 1600 },
+      reducedMotion: "reduce",
+      before: commitCounter,
+    });
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.locator("[data-item-option]").first().waitFor();
+    await page.locator("[data-estimate]").filter({ hasText: /^Your team \d+% · Enemy \d+%$/ }).waitFor();
+    // The start-up splash has gone.
+    await page.locator("[data-splash]").waitFor({ state: "detached" });
+    await drawingAtRest(page);
+    const commits = () => page.evaluate(() => (window as unknown as { __commits: number }).__commits);
+    const framesDrawn = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const idle = () => page.waitForFunction(() => (window.__qmTest as unknown as { page: StartedPage }).page.queryClient.isFetching() === 0);
+    await idle();
+    await framesDrawn();
+    const before = await commits();
+    expect(before).toBeGreaterThan(0);
+    await page.evaluate(() => window.__double!.setSnapshot(structuredClone(window.__qmTest!.snapshot())));
+    await framesDrawn();
+    expect(await commits()).toBe(before);
+    // What nothing on the screen shows a fetch of.
+    await page.evaluate(() =>
+      (window.__qmTest as unknown as { page: StartedPage }).page.queryClient.refetchQueries({ predicate: (q) => ["champion-list", "runes", "summonerSpells", "items", "rune-trees"].includes(String(q.queryKey[0])) }),
+    );
+    await idle();
+    await framesDrawn();
+    expect(await commits()).toBe(before);
+    await context.close();
+    expect(errors).toEqual([]);
+  });
 });

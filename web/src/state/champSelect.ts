@@ -1,6 +1,10 @@
-// The champion-select snapshot store: one page-wide value replaced whole by
-// every "champ-select:update" event, and once by a catch-up call after
+// The champion-select snapshot store: one page-wide value replaced by every
+// "champ-select:update" event, and once by a catch-up call after
 // subscribing, with the analytics events of entering and leaving a match.
+// What an event leaves as it was keeps its identity (the whole value for an
+// equal event, a pick list or a ban list otherwise), so that a component
+// reading only that draws nothing again.
+import { replaceEqualDeep } from "@tanstack/react-query";
 import { useEffect, useSyncExternalStore } from "react";
 import { trackEvent, type Properties } from "../lib/analytics";
 import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
@@ -100,8 +104,9 @@ export function createChampSelectStore(deps: SnapshotDeps) {
   let eventSeen = false;
   const subscribers = new Set<() => void>();
 
-  const replace = (next: ChampSelectSnapshot, withEvents: boolean) => {
+  const replace = (incoming: ChampSelectSnapshot, withEvents: boolean) => {
     const before = value;
+    const next = replaceEqualDeep(before, incoming);
     value = next;
     if (withEvents) for (const [name, props] of transitionEvents(before, next)) deps.track(name, props);
     for (const s of [...subscribers]) s();
