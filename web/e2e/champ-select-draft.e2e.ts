@@ -267,3 +267,80 @@ describe("replies that change nothing shown", () => {
     expect(errors).toEqual([]);
   });
 });
+
+// Each section's top, every frame from the page's start, in the scroll
+// area's content; and a screenshot asked for at the first frame with data.
+const sectionTops = `(() => {
+  const frames = [];
+  window.__sectionFrames = frames;
+  const SECTIONS = {
+    bans: "[data-bans-strip]",
+    preview: "[data-champion-preview]",
+    suggestions: "section[aria-label='Pick suggestions']",
+    matchup: "section[aria-label='Team matchup']",
+    items: "section[aria-label='Items vs enemy team']",
+    build: "[data-build-section]",
+  };
+  const tick = () => {
+    const screen = document.querySelector("[data-screen=ChampSelectPage]");
+    if (screen) {
+      const base = screen.getBoundingClientRect().top;
+      const tops = {};
+      for (const [k, s] of Object.entries(SECTIONS)) {
+        const el = document.querySelector(s);
+        tops[k] = el ? Math.round(el.getBoundingClientRect().top - base) : null;
+      }
+      frames.push(tops);
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+})();`;
+
+describe("champion select arriving", () => {
+  it("every section stands where it ends from the first frame with data on", async () => {
+    // Champion select comes after the start, locked in; the statistics
+    // replies are held until the first frame with the snapshot's data has
+    // been seen, then all come.
+    const { context, page } = await site.open({
+      double: { world: "full-draft", connected: true },
+      viewport: { width: 1080, height: 2400 },
+      reducedMotion: "reduce",
+      before: sectionTops,
+    });
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    const shots = process.env.QM_SHOTS;
+    await page.locator("[data-splash]").waitFor({ state: "detached" });
+    await page.evaluate((cmds) => {
+      const t = window.__double!.transport as { invoke(cmd: string, args: unknown): Promise<unknown> };
+      const invoke = t.invoke.bind(t);
+      const held: (() => void)[] = [];
+      let holding = true;
+      (window as unknown as { __release(): void }).__release = () => {
+        holding = false;
+        held.splice(0).forEach((go) => go());
+      };
+      t.invoke = (cmd, args) => (holding && cmds.includes(cmd) ? new Promise((r) => held.push(() => r(invoke(cmd, args)))) : invoke(cmd, args));
+    }, ["lolalytics_get_tierlist", "lolalytics_get_champion", "lolalytics_get_champion_synergy", "lolalytics_get_opponent_build", "api_get_matches_by_puuid"]);
+    await page.evaluate((s) => window.__double!.setSnapshot(s), snap("lock-in"));
+    await page.locator("[data-screen=ChampSelectPage]").waitFor();
+    await page.getByRole("status", { name: "Loading champion build" }).waitFor();
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    if (shots) await page.screenshot({ path: `${shots}/40-champ-select-first.png` });
+    await page.evaluate(() => (window as unknown as { __release(): void }).__release());
+    await page.locator("[data-item-option]").first().waitFor();
+    await page.locator("[data-estimate]").filter({ hasText: /^Your team \d+% · Enemy \d+%$/ }).waitFor();
+    await drawingAtRest(page);
+    if (shots) await page.screenshot({ path: `${shots}/41-champ-select-final.png` });
+    const frames = await page.evaluate(() => (window as unknown as { __sectionFrames: Record<string, number | null>[] }).__sectionFrames);
+    const last = frames[frames.length - 1]!;
+    // Each section's tops from the first frame it is drawn in, but its final one.
+    const moved = Object.fromEntries(
+      Object.keys(last).map((k) => [k, [...new Set(frames.map((f) => f[k]).filter((t) => t !== null && t !== undefined))].filter((t) => t !== last[k])]),
+    );
+    expect(moved).toEqual(Object.fromEntries(Object.keys(last).map((k) => [k, []])));
+    await context.close();
+    expect(errors).toEqual([]);
+  });
+});

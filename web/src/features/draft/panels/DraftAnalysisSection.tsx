@@ -35,6 +35,9 @@ export function DraftAnalysisSection({ snapshot, position, tier, region, renderB
   const champion = me > 0 ? analysis.champions.get(me) : undefined;
   const items = snapshot.pickLockedIn && champion !== undefined && analysis.role !== undefined && analysis.enemies.length > 0;
   const [viewSlot, setViewSlot] = useState<HTMLElement | null>(null);
+  // Once the first replies are all in, the analysis has settled.
+  const [settled, setSettled] = useState(false);
+  if (!settled && !analysis.loading && !analysis.fetching) setSettled(true);
   return (
     <div className="flex flex-col gap-3" data-draft-analysis>
       <PickSuggestionsPanel
@@ -51,6 +54,7 @@ export function DraftAnalysisSection({ snapshot, position, tier, region, renderB
         champions={analysis.champions}
         comparison={analysis.comparison}
         includesHover={me > 0 && !snapshot.pickLockedIn}
+        settled={settled || (!analysis.loading && !analysis.fetching)}
       />
       {items && (
         <DraftItemsPanel
