@@ -362,6 +362,33 @@ describe("the champion-select page", () => {
     await o.close();
   });
 
+  it("asks for the rune trees and the champion's abilities beside the build, and each once", async () => {
+    const o = await open();
+    // The build's answer waits until the test lets it go.
+    await o.page.evaluate((build) => {
+      const w = window as unknown as { __release: () => void };
+      const held = new Promise<void>((r) => (w.__release = r));
+      window.__double!.setHandler("lolalytics_get_champion", async (a) => {
+        await held;
+        return { ...build, champion: a.slug === "ahri" ? build.champion : { id: 0, name: a.slug }, tier: a.tier, region: a.region, lane: a.lane ?? "middle" };
+      });
+    }, builds.ahri);
+    await snapshot(o.page, locked());
+    await o.page.getByRole("status", { name: "Loading champion build" }).waitFor();
+    const asked = await waitForCalls(o.page, (c) => named("dd_get_rune_trees")(c).length > 0 && named("dd_get_champion_abilities")(c).length > 0);
+    expect(named("dd_get_champion_abilities")(asked).map((c) => c.args)).toEqual([{ championId: 103 }]);
+
+    await o.page.evaluate(() => (window as unknown as { __release: () => void }).__release());
+    await panel(o.page);
+    await drawingAtRest(o.page);
+    const all = await calls(o.page);
+    // The draft asks for its allies' statistics under the same command.
+    expect((await champCalls(o.page)).filter((a) => a.slug === "ahri")).toHaveLength(1);
+    expect(named("dd_get_rune_trees")(all)).toHaveLength(1);
+    expect(named("dd_get_champion_abilities")(all)).toHaveLength(1);
+    await o.close();
+  });
+
   it("drops the lane choice when the draft's scope changes", async () => {
     const o = await open({ double: { snapshot: inSelect({ championId: 103, pickLockedIn: true, canHoverChampion: false }) } });
     await o.page.waitForSelector("[data-build-section]");

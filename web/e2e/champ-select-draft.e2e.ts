@@ -3,6 +3,7 @@
 // go to $QM_SHOTS when it is set.
 import { describe, expect, it } from "vitest";
 import { fullDraftSteps } from "../src/bridge/double/draftWorld";
+import type { StartedPage } from "../src/app/start";
 import { builtPage } from "./support";
 import type { Locator, Page } from "playwright-core";
 import { drawingAtRest, pauseClock } from "./waits";
@@ -164,4 +165,182 @@ describe("tooltips in champion select", () => {
     expect({ titles: seen.titles, opaque: seen.opaque, onTop: seen.onTop }).toEqual({ titles: [], opaque: true, onTop: true });
     await context.close();
   }, 600_000);
+});
+
+// Every commit React makes, through the hook its developer tools use (which
+// the production build calls too).
+const commitCounter = `(() => {
+  window.__commits = 0;
+  window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    isDisabled: false,
+    renderers: new Map(),
+    inject() { return 1; },
+    checkDCE() {},
+    onScheduleFiberRoot() {},
+    onCommitFiberRoot(_id, root) { window.__commits++; window.__fiberRoot = root; },
+    onCommitFiberUnmount() {},
+    onPostCommitFiberRoot() {},
+  };
+})();`;
+
+/**
+ * How many components of each of `names` are mounted, by the name their
+ * library gives them (which the build keeps: it is written as a text).
+ */
+const mounted = (page: Page, names: string[]) =>
+  page.evaluate((names) => {
+    const counts: Record<string, number> = Object.fromEntries(names.map((n) => [n, 0]));
+    type Named = { displayName?: string; name?: string; render?: { displayName?: string; name?: string } };
+    type Fiber = { child: Fiber | null; sibling: Fiber | null; elementType: Named | string | null };
+    const nameOf = (t: Fiber["elementType"]) =>
+      t && typeof t === "object" ? (t.displayName ?? t.render?.displayName ?? t.render?.name) : typeof t === "function" ? (t as Named).name : undefined;
+    const stack: Fiber[] = [(window as unknown as { __fiberRoot: { current: Fiber } }).__fiberRoot.current];
+    while (stack.length) {
+      const f = stack.pop()!;
+      // Bundlers number a name that is used twice ("SelectItem2").
+      const name = nameOf(f.elementType)?.replace(/\d+$/, "");
+      if (name && name in counts) counts[name]! += 1;
+      if (f.sibling) stack.push(f.sibling);
+      if (f.child) stack.push(f.child);
+    }
+    return counts;
+  }, names);
+
+describe("closed lists", () => {
+  it("mount none of their options; the list opened mounts its own", async () => {
+    const { context, page } = await site.open({
+      double: { world: "full-draft", connected: true, snapshot: snap("lock-in") },
+      viewport: { width: 1080, height: 1600 },
+      reducedMotion: "reduce",
+      before: commitCounter,
+    });
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.locator("[data-item-option]").first().waitFor();
+    await drawingAtRest(page);
+    expect(await page.locator("[data-filter-select]").count()).toBeGreaterThan(1);
+    expect(await mounted(page, ["SelectItem"])).toEqual({ SelectItem: 0 });
+    await page.locator("[data-filter-select=Rank]").first().click();
+    await page.getByRole("option").first().waitFor();
+    const options = await page.getByRole("option").count();
+    expect(options).toBeGreaterThan(3);
+    expect(await mounted(page, ["SelectItem"])).toEqual({ SelectItem: options });
+    await context.close();
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("replies that change nothing shown", () => {
+  it("an equal snapshot and catalogues fetched again with equal data draw nothing", async () => {
+    const { context, page } = await site.open({
+      double: { world: "full-draft", connected: true, snapshot: snap("lock-in") },
+      viewport: { width: 1080, height: 1600 },
+      reducedMotion: "reduce",
+      before: commitCounter,
+    });
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.locator("[data-item-option]").first().waitFor();
+    await page.locator("[data-estimate]").filter({ hasText: /^Your team \d+% · Enemy \d+%$/ }).waitFor();
+    // The start-up splash has gone.
+    await page.locator("[data-splash]").waitFor({ state: "detached" });
+    await drawingAtRest(page);
+    const commits = () => page.evaluate(() => (window as unknown as { __commits: number }).__commits);
+    const framesDrawn = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const idle = () => page.waitForFunction(() => (window.__qmTest as unknown as { page: StartedPage }).page.queryClient.isFetching() === 0);
+    await idle();
+    await framesDrawn();
+    const before = await commits();
+    expect(before).toBeGreaterThan(0);
+    await page.evaluate(() => window.__double!.setSnapshot(structuredClone(window.__qmTest!.snapshot())));
+    await framesDrawn();
+    expect(await commits()).toBe(before);
+    // What nothing on the screen shows a fetch of.
+    await page.evaluate(() =>
+      (window.__qmTest as unknown as { page: StartedPage }).page.queryClient.refetchQueries({ predicate: (q) => ["champion-list", "runes", "summonerSpells", "items", "rune-trees"].includes(String(q.queryKey[0])) }),
+    );
+    await idle();
+    await framesDrawn();
+    expect(await commits()).toBe(before);
+    await context.close();
+    expect(errors).toEqual([]);
+  });
+});
+
+// Each section's top, every frame from the page's start, in the scroll
+// area's content; and a screenshot asked for at the first frame with data.
+const sectionTops = `(() => {
+  const frames = [];
+  window.__sectionFrames = frames;
+  const SECTIONS = {
+    bans: "[data-bans-strip]",
+    preview: "[data-champion-preview]",
+    suggestions: "section[aria-label='Pick suggestions']",
+    matchup: "section[aria-label='Team matchup']",
+    items: "section[aria-label='Items vs enemy team']",
+    build: "[data-build-section]",
+  };
+  const tick = () => {
+    const screen = document.querySelector("[data-screen=ChampSelectPage]");
+    if (screen) {
+      const base = screen.getBoundingClientRect().top;
+      const tops = {};
+      for (const [k, s] of Object.entries(SECTIONS)) {
+        const el = document.querySelector(s);
+        tops[k] = el ? Math.round(el.getBoundingClientRect().top - base) : null;
+      }
+      frames.push(tops);
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+})();`;
+
+describe("champion select arriving", () => {
+  it("every section stands where it ends from the first frame with data on", async () => {
+    // Champion select comes after the start, locked in; the statistics
+    // replies are held until the first frame with the snapshot's data has
+    // been seen, then all come.
+    const { context, page } = await site.open({
+      double: { world: "full-draft", connected: true },
+      viewport: { width: 1080, height: 2400 },
+      reducedMotion: "reduce",
+      before: sectionTops,
+    });
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    const shots = process.env.QM_SHOTS;
+    await page.locator("[data-splash]").waitFor({ state: "detached" });
+    await page.evaluate((cmds) => {
+      const t = window.__double!.transport as { invoke(cmd: string, args: unknown): Promise<unknown> };
+      const invoke = t.invoke.bind(t);
+      const held: (() => void)[] = [];
+      let holding = true;
+      (window as unknown as { __release(): void }).__release = () => {
+        holding = false;
+        held.splice(0).forEach((go) => go());
+      };
+      t.invoke = (cmd, args) => (holding && cmds.includes(cmd) ? new Promise((r) => held.push(() => r(invoke(cmd, args)))) : invoke(cmd, args));
+    }, ["lolalytics_get_tierlist", "lolalytics_get_champion", "lolalytics_get_champion_synergy", "lolalytics_get_opponent_build", "api_get_matches_by_puuid"]);
+    await page.evaluate((s) => window.__double!.setSnapshot(s), snap("lock-in"));
+    await page.locator("[data-screen=ChampSelectPage]").waitFor();
+    await page.getByRole("status", { name: "Loading champion build" }).waitFor();
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    if (shots) await page.screenshot({ path: `${shots}/40-champ-select-first.png` });
+    await page.evaluate(() => (window as unknown as { __release(): void }).__release());
+    await page.locator("[data-item-option]").first().waitFor();
+    await page.locator("[data-estimate]").filter({ hasText: /^Your team \d+% · Enemy \d+%$/ }).waitFor();
+    await drawingAtRest(page);
+    if (shots) await page.screenshot({ path: `${shots}/41-champ-select-final.png` });
+    const frames = await page.evaluate(() => (window as unknown as { __sectionFrames: Record<string, number | null>[] }).__sectionFrames);
+    const last = frames[frames.length - 1]!;
+    // Each section's tops from the first frame it is drawn in, but its final one.
+    const moved = Object.fromEntries(
+      Object.keys(last).map((k) => [k, [...new Set(frames.map((f) => f[k]).filter((t) => t !== null && t !== undefined))].filter((t) => t !== last[k])]),
+    );
+    expect(moved).toEqual(Object.fromEntries(Object.keys(last).map((k) => [k, []])));
+    await context.close();
+    expect(errors).toEqual([]);
+  });
 });

@@ -510,3 +510,94 @@ describe("the motion components", () => {
     expect(errors).toEqual([]);
   });
 });
+
+// Every size read from the motion box and the fitted text, and whether it
+// came from a size observer's report or a frame callback (the layout that
+// frame makes anyway) or from anywhere else, such as a commit's layout
+// effects, where it makes the engine lay the page out there and then.
+const sizeReads = `(() => {
+  const reads = [];
+  window.__sizeReads = reads;
+  let inFrame = 0;
+  const within = (f) => function (...args) { inFrame++; try { return f.apply(this, args); } finally { inFrame--; } };
+  const RO = window.ResizeObserver;
+  window.ResizeObserver = class extends RO { constructor(cb) { super(within(cb)); } };
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) => raf(within(cb));
+  const watched = (el) => el instanceof Element && el.closest("[data-box-frame], [data-fit-frame]") !== null;
+  const note = (el, name) => { if (watched(el)) reads.push({ name, inFrame: inFrame > 0 }); };
+  for (const name of ["getBoundingClientRect", "getClientRects"]) {
+    const f = Element.prototype[name];
+    Element.prototype[name] = function (...args) { note(this, name); return f.apply(this, args); };
+  }
+  for (const [proto, names] of [[Element.prototype, ["clientWidth", "clientHeight", "scrollWidth", "scrollHeight"]], [HTMLElement.prototype, ["offsetWidth", "offsetHeight", "offsetTop", "offsetLeft"]]]) {
+    for (const name of names) {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      Object.defineProperty(proto, name, { ...d, get() { note(this, name); return d.get.call(this); } });
+    }
+  }
+  const cs = window.getComputedStyle;
+  window.getComputedStyle = function (el, ...rest) { note(el, "getComputedStyle"); return cs.call(this, el, ...rest); };
+})();`;
+
+describe("sizes read while committing", () => {
+  it("the motion box and the fitted text read no size in a commit, and still hold, move and fit", async () => {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, reducedMotion: "no-preference" });
+    context.setDefaultTimeout(WAIT_LIMIT);
+    await context.addInitScript({ content: recorder + sizeReads });
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    await page.goto(`${sources.origin}/src/components/browser/page.html`);
+    await page.waitForSelector("[data-fit-text]");
+    const set = (patch: Partial<ControlsState>) => page.evaluate((p) => window.__controls.set(p), patch);
+    // Read in a frame callback, so that the test's own reads are not counted.
+    const fit = () =>
+      page.$eval(
+        "[data-fit-text]",
+        (p) =>
+          new Promise<{ size: number; fits: boolean }>((resolve) =>
+            requestAnimationFrame(() => resolve({ size: parseFloat((p as HTMLElement).style.fontSize), fits: p.scrollWidth <= p.parentElement!.clientWidth })),
+          ),
+      );
+    const MEDIUM = "Hide on bush and every friend of his#KR1";
+    const LONG = `${MEDIUM} ${MEDIUM} ${MEDIUM}`;
+    const steps: [string, Partial<ControlsState>][] = [
+      ["grows", { lines: 5 }],
+      ["held", { keepHeight: true, lines: 1 }],
+      ["released", { keepHeight: false }],
+      ["keyed", { heightKey: "k1" }],
+      ["follows", { lines: 3 }],
+      ["moves", { lines: 1, heightKey: "k2" }],
+      ["medium", { fitText: MEDIUM }],
+      ["narrower", { fitWidth: 200 }],
+      ["long", { fitText: LONG }],
+      ["short", { fitText: "Faker" }],
+    ];
+    await framesDrawn(page);
+    const seen: Record<string, { size: number; fits: boolean }> = { start: await fit() };
+    for (const [name, patch] of steps) {
+      await set(patch);
+      // A width reported by the observer is fitted in its report; wait for it.
+      if (name === "narrower") await page.waitForFunction((s) => parseFloat(document.querySelector<HTMLElement>("[data-fit-text]")!.style.fontSize) < s, seen.medium!.size);
+      await framesDrawn(page);
+      seen[name] = await fit();
+    }
+    const reads = await page.evaluate(() => (window as unknown as { __sizeReads: { name: string; inFrame: boolean }[] }).__sizeReads);
+    expect(reads.filter((r) => !r.inFrame).map((r) => r.name)).toEqual([]);
+    // The motions still ran: the box grew, and moved with its key.
+    const heights = await page.evaluate(() =>
+      (window as unknown as { __motions: Motion[] }).__motions.filter((m) => m.name === "scripted" && m.target.contains(document.querySelector("[data-box-content]"))).length,
+    );
+    expect(heights).toBeGreaterThanOrEqual(3);
+    expect(seen.start).toEqual({ size: 18, fits: true });
+    expect(seen.medium!.size).toBeGreaterThan(12);
+    expect(seen.medium!.size).toBeLessThan(18);
+    expect(seen.narrower!.size).toBeLessThan(seen.medium!.size);
+    // Below the least size the text overflows rather than wraps.
+    expect(seen.long).toEqual({ size: 12, fits: false });
+    expect(seen.short).toEqual({ size: 18, fits: true });
+    await context.close();
+    expect(errors).toEqual([]);
+  });
+});

@@ -2,12 +2,12 @@
 // their current values on the document element, where the tests of the real
 // window read them. It draws nothing.
 import { useEffect } from "react";
-import { useChampSelect } from "../state/champSelect";
+import { useChampSelectValue } from "../state/champSelect";
 import { useLcuConnected } from "../state/lcuConnection";
 
 export function RuntimeMarkers() {
   const connected = useLcuConnected();
-  const { phase } = useChampSelect();
+  const phase = useChampSelectValue((s) => s.phase);
   useEffect(() => {
     const root = document.documentElement;
     root.dataset.lcuConnected = String(connected);

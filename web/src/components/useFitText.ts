@@ -9,10 +9,49 @@ export function fittedFontSize(parentWidth: number, textWidth: number, max: numb
   return Math.max(min, (parentWidth / textWidth) * max);
 }
 
+interface Fit {
+  el: HTMLElement;
+  parent: HTMLElement;
+  max: number;
+  min: number;
+}
+
+// Fits the texts: every size written first, then every width read (one
+// layout for them all), then every fitted size written.
+function fitAll(fits: readonly Fit[]): void {
+  const before = fits.map(({ el, max }) => {
+    const size = el.style.fontSize;
+    el.style.whiteSpace = "nowrap";
+    el.style.fontSize = `${max}px`;
+    return size;
+  });
+  const sizes = fits.map(({ el, parent, max, min }) => fittedFontSize(parent.clientWidth, el.scrollWidth, max, min));
+  fits.forEach(({ el }, k) => {
+    const size = sizes[k];
+    // A parent with no width yet (hidden) leaves the text as it was.
+    el.style.fontSize = size === null ? before[k]! : `${size}px`;
+  });
+}
+
+// The texts a commit changed, fitted together in the next frame, before it
+// is drawn: the commit itself reads no size.
+const queued = new Set<Fit>();
+let frame = 0;
+function queueFit(fit: Fit): void {
+  if (typeof requestAnimationFrame !== "function") return fitAll([fit]);
+  queued.add(fit);
+  frame ||= requestAnimationFrame(() => {
+    frame = 0;
+    const fits = [...queued];
+    queued.clear();
+    fitAll(fits);
+  });
+}
+
 /**
- * A ref for the text element. It is fitted after layout, whenever its parent
- * changes size and whenever one of `watch` changes. Below `min` the text
- * overflows rather than wraps.
+ * A ref for the text element. It is fitted before the next frame is drawn,
+ * whenever its parent changes size and whenever one of `watch` changes.
+ * Below `min` the text overflows rather than wraps.
  */
 export function useFitText<T extends HTMLElement = HTMLElement>(
   watch: readonly unknown[],
@@ -24,19 +63,23 @@ export function useFitText<T extends HTMLElement = HTMLElement>(
     const el = ref.current;
     const parent = el?.parentElement;
     if (!el || !parent) return;
-    const fit = () => {
-      const width = parent.clientWidth;
-      if (!(width > 0)) return;
-      el.style.whiteSpace = "nowrap";
-      el.style.fontSize = `${max}px`;
-      const size = fittedFontSize(width, el.scrollWidth, max, min);
-      if (size !== null) el.style.fontSize = `${size}px`;
-    };
-    fit();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(fit);
+    const fit: Fit = { el, parent, max, min };
+    queueFit(fit);
+    if (typeof ResizeObserver === "undefined") return () => void queued.delete(fit);
+    // The parent's first report is the size the queued fit reads: only a
+    // later width is a change to fit anew.
+    let width: number | null = null;
+    const observer = new ResizeObserver((entries) => {
+      const now = entries[entries.length - 1]?.contentRect.width ?? null;
+      const changed = width !== null && now !== null && Math.abs(now - width) >= 0.5;
+      width = now;
+      if (changed && !queued.has(fit)) fitAll([fit]);
+    });
     observer.observe(parent);
-    return () => observer.disconnect();
+    return () => {
+      observer.disconnect();
+      queued.delete(fit);
+    };
     // The watched values are the caller's; their identity is what re-fits.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [max, min, ...watch]);

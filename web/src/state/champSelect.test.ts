@@ -131,6 +131,21 @@ describe("the snapshot store", () => {
     expect(s.tracked.map((t) => t[0])).toEqual(["champ_select.entered", "champ_select.exited"]);
   });
 
+  it("keeps what an event leaves unchanged as it was: the whole value for an equal one, each unchanged list otherwise", async () => {
+    const s = setup();
+    await s.store.start();
+    s.double.emit("champ-select:update", inSelect);
+    const first = s.store.get();
+    s.double.emit("champ-select:update", structuredClone(inSelect));
+    expect(s.store.get()).toBe(first);
+    s.double.emit("champ-select:update", { ...structuredClone(inSelect), championPickIntent: 134 });
+    const next = s.store.get();
+    expect(next).not.toBe(first);
+    expect(next.championPickIntent).toBe(134);
+    expect([next.allyPicks, next.enemyPicks, next.bannedChampionIds]).toEqual([first.allyPicks, first.enemyPicks, first.bannedChampionIds]);
+    for (const list of ["allyPicks", "enemyPicks", "bannedChampionIds", "myTeamBans", "theirTeamBans"] as const) expect(next[list]).toBe(first[list]);
+  });
+
   it("starts once, however often it is asked", async () => {
     const s = setup();
     await Promise.all([s.store.start(), s.store.start(), s.store.start()]);

@@ -1,6 +1,10 @@
-// The champion-select snapshot store: one page-wide value replaced whole by
-// every "champ-select:update" event, and once by a catch-up call after
+// The champion-select snapshot store: one page-wide value replaced by every
+// "champ-select:update" event, and once by a catch-up call after
 // subscribing, with the analytics events of entering and leaving a match.
+// What an event leaves as it was keeps its identity (the whole value for an
+// equal event, a pick list or a ban list otherwise), so that a component
+// reading only that draws nothing again.
+import { replaceEqualDeep } from "@tanstack/react-query";
 import { useEffect, useSyncExternalStore } from "react";
 import { trackEvent, type Properties } from "../lib/analytics";
 import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
@@ -100,8 +104,9 @@ export function createChampSelectStore(deps: SnapshotDeps) {
   let eventSeen = false;
   const subscribers = new Set<() => void>();
 
-  const replace = (next: ChampSelectSnapshot, withEvents: boolean) => {
+  const replace = (incoming: ChampSelectSnapshot, withEvents: boolean) => {
     const before = value;
+    const next = replaceEqualDeep(before, incoming);
     value = next;
     if (withEvents) for (const [name, props] of transitionEvents(before, next)) deps.track(name, props);
     for (const s of [...subscribers]) s();
@@ -157,4 +162,20 @@ export function useChampSelect(): ChampSelectSnapshot {
   const s = champSelectStore();
   useEffect(() => void s.start(), [s]);
   return useSyncExternalStore(s.subscribe, s.get);
+}
+
+/**
+ * One plain value read from the snapshot (a flag, a phase): a component
+ * that reads only this draws again when this value changes, not at every
+ * event of champion select.
+ */
+export function useChampSelectValue<T extends string | number | boolean>(select: (snapshot: ChampSelectSnapshot) => T): T {
+  const s = champSelectStore();
+  useEffect(() => void s.start(), [s]);
+  return useSyncExternalStore(s.subscribe, () => select(s.get()));
+}
+
+/** Whether a match is on (champion select up to the game's end). */
+export function useIsInMatch(): boolean {
+  return useChampSelectValue(isInMatch);
 }

@@ -10,5 +10,7 @@ export {
   snapshotPosition,
   snapshotsEqual,
   useChampSelect,
+  useChampSelectValue,
+  useIsInMatch,
 } from "./champSelect";
 export { lcuConnection, useLcuConnected, useLcuConnectedSince } from "./lcuConnection";

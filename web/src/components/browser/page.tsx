@@ -1,11 +1,13 @@
 // The page of the filter-control and motion tests: the lane toggle, the four
 // drop-downs and the two motion components with state the tests set through
-// `window.__controls`, which also records every change handler's call.
+// `window.__controls`, which also records every change handler's call; and
+// a text fitted to its width.
 import { useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
 import "../../index.css";
 import { BuildModeSelect, LaneToggle, OpponentRoleSelect, RankSelect, RegionSelect } from "../filters";
 import { MotionContainer, MotionItem, MotionList } from "../motion";
+import { useFitText } from "../useFitText";
 
 export interface ControlsState {
   lane: string;
@@ -24,6 +26,9 @@ export interface ControlsState {
   heightKey?: string;
   /** Items drawn with the entrance class. */
   entering: string[];
+  /** The fitted text and the width it fits. */
+  fitText: string;
+  fitWidth: number;
 }
 
 declare global {
@@ -48,6 +53,8 @@ let state: ControlsState = {
   width: 300,
   keepHeight: false,
   entering: [],
+  fitText: "Hide on bush",
+  fitWidth: 300,
 };
 const listeners = new Set<() => void>();
 const changes: [string, string][] = [];
@@ -62,6 +69,15 @@ const onChange = (control: keyof ControlsState) => (id: string) => {
   changes.push([control, id]);
   set({ [control]: id });
 };
+
+function FitLine({ text }: { text: string }) {
+  const ref = useFitText<HTMLParagraphElement>([text]);
+  return (
+    <p ref={ref} data-fit-text className="leading-tight">
+      {text}
+    </p>
+  );
+}
 
 function Controls() {
   const s = useSyncExternalStore(subscribe, () => state);
@@ -91,6 +107,9 @@ function Controls() {
             ))}
           </div>
         </MotionContainer>
+      </div>
+      <div data-fit-frame style={{ width: s.fitWidth }}>
+        <FitLine text={s.fitText} />
       </div>
       <ul>
         {s.entering.map((k) => (

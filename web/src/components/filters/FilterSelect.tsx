@@ -2,6 +2,7 @@
 // list opens below the control, aligned to its start, without animation.
 import { Check, ChevronDown } from "lucide-react";
 import { Select } from "radix-ui";
+import { useState } from "react";
 import {
   buildModeOptions,
   opponentRoleOptions,
@@ -30,8 +31,12 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
   // Labels line up when any option has a picture.
   const slots = options.some((o) => o.icon !== undefined);
   const Chosen = chosen?.icon;
+  // The options are drawn only while the list is open: the control draws its
+  // value itself, so a closed list needs none of them (a screen of filters
+  // would otherwise hold every option of every list).
+  const [open, setOpen] = useState(false);
   return (
-    <Select.Root value={value} onValueChange={(id) => onChange(id as Id)}>
+    <Select.Root value={value} onValueChange={(id) => onChange(id as Id)} open={open} onOpenChange={setOpen}>
       <Select.Trigger
         aria-label={label}
         data-filter-select={label}
@@ -62,7 +67,7 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
           className="glass-list z-50 max-h-[var(--radix-select-content-available-height)] min-w-[var(--radix-select-trigger-width)] overflow-hidden"
         >
           <Select.Viewport className="p-1">
-            {options.map(({ id, label: text, icon: Icon }) => (
+            {open && options.map(({ id, label: text, icon: Icon }) => (
               <Select.Item
                 key={id}
                 value={id}

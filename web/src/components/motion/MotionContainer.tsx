@@ -23,9 +23,11 @@ interface Box {
   height: number;
 }
 
-const measure = (el: HTMLElement): Box => {
-  const r = el.getBoundingClientRect();
-  return { width: r.width, height: r.height };
+// The content's border box as the size observer reports it: read from the
+// layout the frame has just made, so nothing is laid out again for it.
+const reported = (entry: ResizeObserverEntry): Box => {
+  const b = entry.borderBoxSize?.[0];
+  return b ? { width: b.inlineSize, height: b.blockSize } : { width: entry.contentRect.width, height: entry.contentRect.height };
 };
 
 export function MotionContainer({
@@ -39,42 +41,58 @@ export function MotionContainer({
 }: MotionContainerProps) {
   const outer = useRef<HTMLDivElement>(null);
   const inner = useRef<HTMLDivElement>(null);
-  const motion = useRef<{ last: Box | null; height: Animation | null; holding: boolean; entrance: Animation | null }>({
-    last: null,
-    height: null,
-    holding: false,
-    entrance: null,
-  });
+  const motion = useRef<{
+    /** The content's box at the last step; null until the first report. */
+    last: Box | null;
+    height: Animation | null;
+    /** The height the box is held at (its min-height) while holding. */
+    held: number | null;
+    /** The fixed height written while keyed. */
+    fixed: number;
+    /** A key or keep-height change waits for the next report: the step it asks for, with this keep. */
+    due: boolean | null;
+    entrance: Animation | null;
+    observer: ResizeObserver | null;
+  }>({ last: null, height: null, held: null, fixed: 0, due: null, entrance: null, observer: null });
   const keyed = heightKey !== undefined;
   const keepRef = useRef(keepHeight);
   // The observers set up once read the latest props through these refs.
   // eslint-disable-next-line react-hooks/refs -- written on every render on purpose; only the observers read it
   keepRef.current = keepHeight;
 
-  // One transition step of the height.
-  const step = (keep: boolean) => {
+  // One transition step of the height, to the content's box just reported.
+  // The box's own height now is what was last written to it (fixed, held)
+  // or the content's last height; only a motion cut short is read back.
+  const step = (keep: boolean, box: Box) => {
     const o = outer.current;
-    const i = inner.current;
     const m = motion.current;
-    if (!o || !i) return;
+    if (!o || !m.last) return;
     const running = m.height !== null && m.height.playState === "running";
-    const start = keyed || running || m.holding || !m.last ? o.getBoundingClientRect().height : m.last.height;
+    const start = running
+      ? o.getBoundingClientRect().height
+      : keyed
+        ? Math.max(m.fixed, m.held ?? 0)
+        : m.held !== null
+          ? Math.max(m.held, box.height)
+          : m.last.height;
     m.height?.cancel();
     m.height = null;
     o.style.overflow = "";
     o.style.minHeight = "";
-    m.holding = false;
+    m.held = null;
 
-    const box = measure(i);
     let target = box.height;
     if (keep && box.height < start) {
       o.style.minHeight = `${start}px`;
-      m.holding = true;
+      m.held = start;
       target = start;
     }
-    if (keyed) o.style.height = `${target}px`;
+    if (keyed) {
+      o.style.height = `${target}px`;
+      m.fixed = target;
+    }
 
-    const widthSteady = !m.last || Math.abs(box.width - m.last.width) < 1;
+    const widthSteady = Math.abs(box.width - m.last.width) < 1;
     if (!prefersReducedMotion() && widthSteady && Math.abs(target - start) > 1 && typeof o.animate === "function") {
       o.style.overflow = "hidden";
       const a = o.animate([{ height: `${start}px` }, { height: `${target}px` }], motionTiming);
@@ -93,48 +111,70 @@ export function MotionContainer({
   // eslint-disable-next-line react-hooks/refs -- as above: the latest step for the observers
   stepRef.current = step;
 
-  // Measuring and following the content's size.
+  // Following the content's size. Its size is only ever learnt from the
+  // observer, after the frame's layout: nothing here makes the engine lay
+  // the page out while React commits.
   useLayoutEffect(() => {
     const o = outer.current;
     const i = inner.current;
-    if (!animateHeight || !o || !i) return;
+    if (!animateHeight || !o || !i || typeof ResizeObserver !== "function") return;
     const m = motion.current;
-    m.last = measure(i);
-    if (keyed) o.style.height = `${m.last.height}px`;
-    const observer =
-      typeof ResizeObserver === "function"
-        ? new ResizeObserver(() => {
-            if (keyed) {
-              // Only the fixed height follows; the key says when to move.
-              const box = measure(i);
-              const held = m.holding ? parseFloat(o.style.minHeight) || 0 : 0;
-              o.style.height = `${Math.max(box.height, held)}px`;
-              m.last = box;
-            } else {
-              stepRef.current(keepRef.current || m.holding);
-            }
-          })
-        : null;
-    observer?.observe(i);
+    const observer = new ResizeObserver((entries) => {
+      const entry = entries[entries.length - 1];
+      if (!entry) return;
+      const box = reported(entry);
+      const due = m.due;
+      m.due = null;
+      if (!m.last) {
+        // The first layout stands still.
+        m.last = box;
+        if (keyed) {
+          o.style.height = `${box.height}px`;
+          m.fixed = box.height;
+        }
+      } else if (due !== null) {
+        stepRef.current(due, box);
+      } else if (keyed) {
+        // Only the fixed height follows; the key says when to move.
+        const fixed = Math.max(box.height, m.held ?? 0);
+        o.style.height = `${fixed}px`;
+        m.fixed = fixed;
+        m.last = box;
+      } else {
+        stepRef.current(keepRef.current || m.held !== null, box);
+      }
+    });
+    m.observer = observer;
+    observer.observe(i);
     return () => {
-      observer?.disconnect();
+      observer.disconnect();
+      m.observer = null;
       m.height?.cancel();
       m.height = null;
-      m.holding = false;
+      m.held = null;
+      m.last = null;
+      m.due = null;
       o.style.height = "";
       o.style.minHeight = "";
       o.style.overflow = "";
     };
   }, [animateHeight, keyed]);
 
-  // A change of keep-height, or of the height key, is a step of its own.
+  // A change of keep-height, or of the height key, is a step of its own. It
+  // is taken with the next report, which observing the content anew asks
+  // for even when its size stays the same.
   const firstStep = useRef(true);
   useLayoutEffect(() => {
     if (firstStep.current) {
       firstStep.current = false;
       return;
     }
-    if (animateHeight) stepRef.current(keepHeight);
+    const m = motion.current;
+    const i = inner.current;
+    if (!animateHeight || !m.observer || !i) return;
+    m.due = keepHeight;
+    m.observer.unobserve(i);
+    m.observer.observe(i);
   }, [keepHeight, heightKey, animateHeight]);
 
   // The entrance of new content.

@@ -8,7 +8,7 @@
 //   recommended-items view as the item card's "Vs enemy team" content.
 // - The scroll after lock-in waits while `useIsFetching` counts queries
 //   under ["opponent-build", current champion].
-import { useIsFetching, useQuery } from "@tanstack/react-query";
+import { useIsFetching, useQuery, useQueryClient } from "@tanstack/react-query";
 import { TriangleAlert } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { errorMessage } from "../../bridge";
@@ -20,7 +20,7 @@ import { useChampionList } from "../../lib/gamedata";
 import { toStatsLane, type LaneId, type RankId, type RegionId } from "../../lib/vocabulary";
 import { currentChampionId, isInChampSelect, isInMatch, snapshotBuildMode, snapshotPosition, useChampSelect } from "../../state";
 import { autoImport, champSelect as champSelectSettings } from "../../stores/settings";
-import { ChampionBuildPanel, championBuildQuery, CustomSetupBadge, SaveSetupToggle, useBuildSelection } from "../champion";
+import { championAbilitiesQuery, ChampionBuildPanel, championBuildQuery, CustomSetupBadge, runeTreesQuery, SaveSetupToggle, useBuildSelection } from "../champion";
 import { BansStrip, DraftAnalysisSection } from "../draft";
 import { ImportStatusBadge, useAutoImport } from "../import";
 import { ChampionPreview, type PickStatus } from "./ChampionPreview";
@@ -66,6 +66,15 @@ export function ChampSelectPage() {
   const statsLane = buildMode === "ranked" ? toStatsLane(position) : undefined;
 
   const query = useQuery(championBuildQuery(champion?.slug, buildMode, current.tier, current.region, statsLane));
+  // What the build panel asks for once it is drawn does not wait on the
+  // build: asked beside it, under the keys the panel reads, so the panel
+  // finds them in the cache.
+  const client = useQueryClient();
+  useEffect(() => {
+    if (!inMatch || championId <= 0) return;
+    void client.prefetchQuery(runeTreesQuery);
+    void client.prefetchQuery(championAbilitiesQuery(championId));
+  }, [client, inMatch, championId]);
   const build = query.data;
   const firstLoad = query.isPending && query.fetchStatus === "fetching";
 

@@ -72,7 +72,15 @@ export function ChampionPreview({
             </MotionContainer>
             {buildHidden && <p className="mt-2 text-sm text-[var(--muted-foreground)]">Lock in to see the full build.</p>}
             {firstLoad ? (
-              <div aria-label="Loading champion matchups" role="status" className="mt-4 h-40 animate-pulse rounded-xl bg-[var(--glass-bg)]" />
+              lockedIn ? (
+                // Locked in, the matchups come folded: the placeholder stands
+                // in the folded block's place, at its height.
+                <div aria-label="Loading champion matchups" role="status" className="mt-4 border-t border-[var(--glass-border)] pt-4">
+                  <div className="h-7 w-56 animate-pulse rounded-md bg-[var(--glass-bg)]" />
+                </div>
+              ) : (
+                <div aria-label="Loading champion matchups" role="status" className="mt-4 h-40 animate-pulse rounded-xl bg-[var(--glass-bg)]" />
+              )
             ) : null}
             {!firstLoad && problem && (
               <div className="mt-4 flex items-center justify-between gap-3 text-sm" data-preview-retry>

@@ -2,12 +2,14 @@
 // they were when it ends, unless they have left the screen meanwhile.
 import { useEffect, useRef } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { isInMatch, useChampSelect } from "../../state";
+import { useIsInMatch } from "../../state";
 
 export const CHAMP_SELECT_PATH = "/champ-select";
 
+// The application root runs this: it reads only whether a match is on, so
+// the events of a champion select do not draw the whole page again.
 export function useChampSelectRedirect(): void {
-  const inMatch = isInMatch(useChampSelect());
+  const inMatch = useIsInMatch();
   const { pathname } = useLocation();
   const navigate = useNavigate();
   const remembered = useRef<string | null>(null);

@@ -21,7 +21,7 @@ export {
   MatchupList,
   useLockInCollapse,
 } from "./BuildParts";
-export { championBuildQuery, NO_BUILD_DATA, runeTreesQuery, useChampionAbilities, useRuneTrees } from "./queries";
+export { championAbilitiesQuery, championBuildQuery, NO_BUILD_DATA, runeTreesQuery, useChampionAbilities, useRuneTrees } from "./queries";
 export { importSpellPair, NO_SPELL_DATA, type SpellImportResult } from "./importSpellPair";
 export { RuneEditor, RUNES_UNAVAILABLE } from "./RuneEditor";
 export { SummonerSpellPicker } from "./SummonerSpellPicker";

@@ -45,11 +45,15 @@ export function useRuneTrees() {
   return useQuery(runeTreesQuery);
 }
 
-export function useChampionAbilities(championId: number | null | undefined) {
-  return useQuery({
+export function championAbilitiesQuery(championId: number | null | undefined) {
+  return queryOptions({
     queryKey: ["champion-abilities", championId ?? undefined] as const,
     queryFn: (): Promise<ChampionAbilities> => invoke("dd_get_champion_abilities", { championId: championId ?? 0 }),
     enabled: !!championId,
     staleTime: 86_400_000,
   });
+}
+
+export function useChampionAbilities(championId: number | null | undefined) {
+  return useQuery(championAbilitiesQuery(championId));
 }

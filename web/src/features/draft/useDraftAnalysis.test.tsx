@@ -3,7 +3,7 @@ import { act, render, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createQueryClient } from "../../app/queryClient";
-import { fullDraftSteps } from "../../bridge/double/draftWorld";
+import { fullDraftAnswers, fullDraftSteps } from "../../bridge/double/draftWorld";
 import type { ChampSelectSnapshot } from "../../bridge/types";
 import { lcuConnection } from "../../state/lcuConnection";
 import { LCU_CURRENT_SUMMONER_KEY } from "../../stores/accountSync";
@@ -13,15 +13,17 @@ import { useDraftAnalysis, type DraftAnalysis } from "./useDraftAnalysis";
 const stepOf = (name: string) => fullDraftSteps.find((s) => s.name === name)!.snapshot;
 const STATS = ["lolalytics_get_tierlist", "lolalytics_get_champion", "lolalytics_get_champion_synergy", "lolalytics_get_opponent_build", "lolalytics_list_champions"];
 
-function mount(first: ChampSelectSnapshot, opts: Parameters<typeof freshPage>[0] = {}) {
+function mount(first: ChampSelectSnapshot, opts: Parameters<typeof freshPage>[0] = {}, shown = true) {
   const { double } = freshPage({ world: "full-draft", connected: true, ...opts });
   lcuConnection().apply(opts.connected ?? true);
   const client = createQueryClient();
-  const seen: { analysis?: DraftAnalysis; renders: number; set?: (s: ChampSelectSnapshot) => void } = { renders: 0 };
+  const seen: { analysis?: DraftAnalysis; renders: number; set?: (s: ChampSelectSnapshot) => void; show?: (shown: boolean) => void } = { renders: 0 };
   function Probe() {
     const [snapshot, setSnapshot] = useState(first);
+    const [suggestionsShown, show] = useState(shown);
     seen.set = setSnapshot;
-    seen.analysis = useDraftAnalysis(snapshot, "middle", "emerald_plus", "global");
+    seen.show = show;
+    seen.analysis = useDraftAnalysis(snapshot, "middle", "emerald_plus", "global", suggestionsShown);
     seen.renders += 1;
     return null;
   }
@@ -59,6 +61,33 @@ describe("useDraftAnalysis on the full draft", () => {
     );
     // The pool: five pages of ten, then no more.
     expect(args("api_get_matches_by_puuid").map((a) => [a.start, a.count, "queue" in a])).toEqual([0, 10, 20, 30, 40].map((s) => [s, 10, false]));
+  });
+
+  it("asks for the pool's five pages at once", async () => {
+    const held: (() => void)[] = [];
+    const m = mount(stepOf("pick 4"));
+    m.double.setHandler("api_get_matches_by_puuid", (args) => new Promise((ok) => held.push(() => ok(fullDraftAnswers.api_get_matches_by_puuid(args)))));
+    await waitFor(() => expect(held).toHaveLength(5));
+    act(() => held.forEach((answer) => answer()));
+    await waitFor(() => expect(m.a().suggestions.find((s) => s.champion.id === 61)?.played?.games).toBe(5));
+  });
+
+  it("with the suggestions folded away the pool is not asked; unfolding them asks for it", async () => {
+    const pages = (m: ReturnType<typeof mount>) => m.double.calls.filter((c) => c.cmd === "api_get_matches_by_puuid").length;
+    const m = mount(stepOf("lock-in"), {}, false);
+    await waitFor(() => expect(m.a().suggestions.length).toBeGreaterThan(0));
+    await waitFor(() => expect(m.a().fetching).toBe(false));
+    await act(() => settle());
+    expect(pages(m)).toBe(0);
+    expect(m.a().suggestions.some((s) => s.played)).toBe(false);
+    act(() => m.seen.show!(true));
+    await waitFor(() => expect(m.a().suggestions.some((s) => s.played)).toBe(true));
+    expect(pages(m)).toBe(5);
+    // Folded again: what came stays, and nothing more is asked.
+    act(() => m.seen.show!(false));
+    await act(() => settle());
+    expect(m.a().suggestions.some((s) => s.played)).toBe(true);
+    expect(pages(m)).toBe(5);
   });
 
   it("a snapshot change that leaves picks and filters alone asks for nothing and keeps the derived values", async () => {

@@ -51,7 +51,8 @@ const countDerivation = () => {
   derivations += 1;
 };
 
-export function useDraftAnalysis(snapshot: ChampSelectSnapshot, position: string, tier: string, region: string): DraftAnalysis {
+/** `suggestionsShown`: whether the pick suggestions are unfolded; the player's pool is asked only for them. */
+export function useDraftAnalysis(snapshot: ChampSelectSnapshot, position: string, tier: string, region: string, suggestionsShown = true): DraftAnalysis {
   const role = toStatsLane(position);
   const championList = useQuery(championListQuery);
   const champions = useMemo(() => new Map((championList.data ?? []).map((c) => [c.id, c])), [championList.data]);
@@ -79,7 +80,7 @@ export function useDraftAnalysis(snapshot: ChampSelectSnapshot, position: string
     [patch, tierData],
   );
 
-  const pool = useChampionPool(role);
+  const pool = useChampionPool(role, suggestionsShown);
   const { favorableOnly } = pickSuggestions.use();
 
   const enemyKey = picksKey(snapshot.enemyPicks);

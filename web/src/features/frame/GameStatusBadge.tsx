@@ -1,7 +1,7 @@
 // Where the League client's match stands: a link to champion select while a
 // match is on, else a plain muted "Not in game".
 import { Link } from "react-router";
-import { useChampSelect } from "../../state";
+import { useChampSelectValue } from "../../state";
 
 const ACTIVE_LABELS: Readonly<Record<string, string>> = {
   ChampSelect: "Champ Select",
@@ -20,7 +20,7 @@ export function gameStatus(phase: string): { label: string; active: boolean } {
 const BADGE = "inline-flex h-5 items-center gap-1.5 rounded-full px-2 text-caption font-medium whitespace-nowrap";
 
 export function GameStatusBadge() {
-  const { phase } = useChampSelect();
+  const phase = useChampSelectValue((s) => s.phase);
   const { label, active } = gameStatus(phase);
   const dot = <span aria-hidden className={`size-1.5 rounded-full ${active ? "bg-emerald" : "bg-muted-foreground/60"}`} />;
   if (!active) {

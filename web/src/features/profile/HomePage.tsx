@@ -4,7 +4,7 @@ import { useContext, useEffect, useRef, useState } from "react";
 import { UNSAFE_NavigationContext, useNavigate } from "react-router";
 import { invokeWithReport } from "../../bridge";
 import { BrandLockup } from "../../components/brand";
-import { isInMatch, useChampSelect } from "../../state";
+import { useIsInMatch } from "../../state";
 import { useSavedAccounts } from "../../stores/savedAccounts";
 import { profilePath } from "./format";
 
@@ -31,7 +31,7 @@ export function HomePage() {
   // In a match the champion-select redirect owns the navigation: it has
   // already pushed its screen (not yet drawn), which a replacement here would
   // throw away. It comes back to "/" when the match ends, and home goes on.
-  const inMatch = isInMatch(useChampSelect());
+  const inMatch = useIsInMatch();
   const target = currentAccount
     ? profilePath(currentAccount.region.toLowerCase(), currentAccount.gameName, currentAccount.tagLine)
     : null;

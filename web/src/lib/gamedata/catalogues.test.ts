@@ -1,7 +1,7 @@
 import { QueryClient } from "@tanstack/react-query";
 import { describe, expect, it } from "vitest";
 import { freshPage } from "../../testing/harness";
-import { itemsQuery, runesQuery, summonerSpellsQuery } from "./catalogues";
+import { itemsQuery, runesQuery, shareLookup, summonerSpellsQuery } from "./catalogues";
 
 const answering = (values: Record<string, unknown>) => freshPage({ values }).double;
 
@@ -61,5 +61,20 @@ describe("catalogue lookups", () => {
   ])("fails on %s", async (_name, options) => {
     freshPage(options);
     await expect(client().fetchQuery(itemsQuery)).rejects.toBeTruthy();
+  });
+});
+
+describe("a lookup fetched again", () => {
+  const a = () => new Map([[1, { id: 1, name: "Flash" }], [2, { id: 2, name: "Ignite" }]]);
+  it("is kept when equal, and keeps each unchanged entry otherwise", () => {
+    const old = a();
+    expect(shareLookup(old, a())).toBe(old);
+    const changed = new Map([[1, { id: 1, name: "Flash" }], [2, { id: 2, name: "Ignite!" }]]);
+    const shared = shareLookup(old, changed) as Map<number, unknown>;
+    expect(shared).not.toBe(old);
+    expect(shared.get(1)).toBe(old.get(1));
+    expect(shared.get(2)).toEqual({ id: 2, name: "Ignite!" });
+    const fewer = new Map([[1, { id: 1, name: "Flash" }]]);
+    expect(shareLookup(old, fewer)).not.toBe(old);
   });
 });

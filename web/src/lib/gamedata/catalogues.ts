@@ -1,6 +1,6 @@
 // The rune, summoner-spell and item lookups: one cached query each, turned
 // into a map once per fetch so every icon view finds its entry at once.
-import { queryOptions, useQuery } from "@tanstack/react-query";
+import { queryOptions, replaceEqualDeep, useQuery } from "@tanstack/react-query";
 import { invoke } from "../../bridge";
 import type { ItemDetails, ItemInfo, RuneInfo, SummonerSpellInfo } from "./types";
 
@@ -22,6 +22,23 @@ function lookupBy<T>(entries: T[], keyOf: (entry: T) => number | null): Lookup<T
     if (k !== null) map.set(k, e);
   }
   return map;
+}
+
+/**
+ * The query cache's structural sharing for a lookup (it shares plain objects
+ * and arrays, not maps): a refetch with equal entries keeps the lookup it
+ * had, so no icon view draws again; otherwise each unchanged entry is kept.
+ */
+export function shareLookup(old: unknown, next: unknown): unknown {
+  if (!(old instanceof Map) || !(next instanceof Map)) return next;
+  let same = old.size === next.size;
+  const shared = new Map();
+  for (const [k, v] of next) {
+    const kept = old.has(k) ? replaceEqualDeep(old.get(k), v) : v;
+    if (kept !== old.get(k)) same = false;
+    shared.set(k, kept);
+  }
+  return same ? old : shared;
 }
 
 const integerOrNull = (v: unknown): number | null => (typeof v === "number" && Number.isInteger(v) ? v : null);
@@ -51,6 +68,7 @@ export const runesQuery = queryOptions({
     return lookupBy(list, (r) => integerOrNull(r.id));
   },
   staleTime: CATALOGUE_STALE_MS,
+  structuralSharing: shareLookup,
 });
 
 export const summonerSpellsQuery = queryOptions({
@@ -60,6 +78,7 @@ export const summonerSpellsQuery = queryOptions({
     return lookupBy(list, (s) => spellNumber(s.key));
   },
   staleTime: CATALOGUE_STALE_MS,
+  structuralSharing: shareLookup,
 });
 
 export const itemsQuery = queryOptions({
@@ -69,6 +88,7 @@ export const itemsQuery = queryOptions({
     return lookupBy(list.map(toItemDetails), (i) => integerOrNull(i.id));
   },
   staleTime: CATALOGUE_STALE_MS,
+  structuralSharing: shareLookup,
 });
 
 /** Runes and rune trees by id; undefined while loading or after a failure. */

@@ -8,6 +8,7 @@ import { useState } from "react";
 import type { ChampSelectSnapshot } from "../../../bridge/types";
 import type { LaneId } from "../../../lib/vocabulary";
 import { currentChampionId } from "../../../state";
+import { useLockInCollapse } from "../../champion";
 import { useDraftAnalysis } from "../useDraftAnalysis";
 import { DraftItemsPanel, type RenderBuild } from "./DraftItemsPanel";
 import { PickSuggestionsPanel } from "./PickSuggestionsPanel";
@@ -26,20 +27,34 @@ export interface DraftAnalysisSectionProps {
 }
 
 export function DraftAnalysisSection({ snapshot, position, tier, region, renderBuild, onPositionChange }: DraftAnalysisSectionProps) {
-  const analysis = useDraftAnalysis(snapshot, position, tier, region);
+  // The suggestions' fold is held here: the analysis asks for the player's
+  // pool only while they show.
+  const fold = useLockInCollapse(snapshot.pickLockedIn);
+  const analysis = useDraftAnalysis(snapshot, position, tier, region, fold.open);
   const me = currentChampionId(snapshot);
   const champion = me > 0 ? analysis.champions.get(me) : undefined;
   const items = snapshot.pickLockedIn && champion !== undefined && analysis.role !== undefined && analysis.enemies.length > 0;
   const [viewSlot, setViewSlot] = useState<HTMLElement | null>(null);
+  // Once the first replies are all in, the analysis has settled.
+  const [settled, setSettled] = useState(false);
+  if (!settled && !analysis.loading && !analysis.fetching) setSettled(true);
   return (
     <div className="flex flex-col gap-3" data-draft-analysis>
-      <PickSuggestionsPanel snapshot={snapshot} analysis={analysis} position={position} onPositionChange={onPositionChange} />
+      <PickSuggestionsPanel
+        snapshot={snapshot}
+        analysis={analysis}
+        open={fold.open}
+        onOpenChange={fold.onOpenChange}
+        position={position}
+        onPositionChange={onPositionChange}
+      />
       <TeamComparisonCard
         allies={analysis.allies}
         enemies={analysis.enemies}
         champions={analysis.champions}
         comparison={analysis.comparison}
         includesHover={me > 0 && !snapshot.pickLockedIn}
+        settled={settled || (!analysis.loading && !analysis.fetching)}
       />
       {items && (
         <DraftItemsPanel

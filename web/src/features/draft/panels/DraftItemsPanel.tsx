@@ -114,6 +114,40 @@ function ItemOptionTile({ option, primary, enemies }: { option: RankedItem; prim
 
 const GRID = "grid grid-cols-3 gap-2 @[680px]:grid-cols-6";
 
+/**
+ * The item grid before its data, cell for cell as the grid will stand with
+ * `rows` options a slot, so that nothing below it moves when they come. It
+ * errs short rather than tall: a grid that grows can be followed by the
+ * scroll that keeps the reader's place, one that shrinks near the end of
+ * the page cannot.
+ */
+function GridSkeleton({ label, rows }: { label: string; rows: number }) {
+  return (
+    <div role="status" aria-label={label} className={GRID}>
+      {[1, 2, 3, 4, 5, 6].map((slot) => (
+        <div key={slot} className="flex flex-col gap-1">
+          <h5 className="text-xs font-semibold text-[var(--muted-foreground)]">Item {slot}</h5>
+          <div className="flex flex-col gap-1">
+            {Array.from({ length: rows }, (_, i) => (
+              <div
+                key={i}
+                className={"flex flex-col items-center gap-1 rounded-lg p-2 text-center text-caption " + (i === 0 ? "border border-transparent" : "")}
+              >
+                <span className="size-9 animate-pulse rounded-md bg-[var(--muted)]" />
+                <span aria-hidden className="invisible flex flex-col">
+                  <span>Seen vs</span>
+                  <span>0/5 enemies</span>
+                </span>
+                <span className="flex h-5" />
+              </div>
+            ))}
+          </div>
+        </div>
+      ))}
+    </div>
+  );
+}
+
 function TeamGrid({ ranking, enemies }: { ranking: readonly RankedSlot[]; enemies: number }) {
   return (
     <div className={GRID}>
@@ -243,7 +277,7 @@ export function DraftItemsPanel({ champion, role, enemies, champions, tier, regi
 
   let content: ReactNode;
   if (!globalAllowed) content = <GlobalNotice onAccept={accept} />;
-  else if (!hasData && (fetching || loading) && !viewRetry.attempted) content = <Skeleton label="Loading item suggestions" />;
+  else if (!hasData && (fetching || loading) && !viewRetry.attempted) content = <GridSkeleton label="Loading item suggestions" rows={Math.min(3, Math.max(1, enemies.length))} />;
   else if (!hasData || viewRetry.holdEmpty) {
     const answer = viewFailure ?? emptyText;
     const text = patch === undefined ? NO_PATCH : targets.length === 0 ? NO_TARGETS : (viewRetry.feedback ?? answer);

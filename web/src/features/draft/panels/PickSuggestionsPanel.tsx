@@ -12,7 +12,7 @@ import { currentChampionId } from "../../../state";
 import { deltaSign, formatDelta, lowerRoleLabel, roleLabel } from "../labels";
 import type { PickSuggestion } from "../rules";
 import type { DraftAnalysis } from "../useDraftAnalysis";
-import { CollapsibleSection, useLockInCollapse } from "../../champion";
+import { CollapsibleSection } from "../../champion";
 import { Skeleton, Spinner, Tip } from "./pieces";
 
 function subtitle(a: DraftAnalysis): string {
@@ -47,16 +47,20 @@ function tooltipOf(s: PickSuggestion): string {
 export function PickSuggestionsPanel({
   snapshot,
   analysis,
+  open,
+  onOpenChange,
   position,
   onPositionChange,
 }: {
   snapshot: ChampSelectSnapshot;
   analysis: DraftAnalysis;
+  /** Unfolded; folded by itself at lock-in (`useLockInCollapse`). */
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
   /** Without a role, the panel offers the page's lane toggle (bound to the position in use). */
   position?: string;
   onPositionChange?: (lane: LaneId) => void;
 }) {
-  const { open, onOpenChange } = useLockInCollapse(snapshot.pickLockedIn);
   const [busy, setBusy] = useState<number | null>(null);
   const [running, setRunning] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);

@@ -9,8 +9,19 @@ import { Tip } from "./pieces";
 const SCORE_TIP =
   "Composition score: meta strength, normalized matchups, and damage mix. A heuristic rating out of 100, not a win probability.";
 
-export function DamageMixBar({ damage }: { damage: DamageMix }) {
+/** `settled`: the first replies are in; before, what is missing is not said yet, and the bar keeps its place. */
+export function DamageMixBar({ damage, settled = true }: { damage: DamageMix; settled?: boolean }) {
   const p = damage.percentages;
+  if (!p && !settled) {
+    return (
+      <div className="flex flex-col gap-1">
+        <div aria-hidden className="flex h-2 w-full overflow-hidden rounded-full bg-[var(--muted)]" />
+        <p aria-hidden className="invisible flex gap-3 text-caption">
+          <span>Physical</span>
+        </p>
+      </div>
+    );
+  }
   if (!p) return <p className="text-xs text-[var(--muted-foreground)]">Damage data unavailable.</p>;
   const parts: [string, number, string][] = [
     ["Physical", p.physical, "var(--damage-physical)"],
@@ -36,7 +47,7 @@ export function DamageMixBar({ damage }: { damage: DamageMix }) {
           </span>
         ))}
       </p>
-      {damage.covered < damage.picked && (
+      {settled && damage.covered < damage.picked && (
         <p className="text-caption text-[var(--muted-foreground)]">
           Damage data for {damage.covered}/{damage.picked} shown picks.
         </p>
@@ -50,11 +61,13 @@ export function TeamSummary({
   picks,
   side,
   champions,
+  settled,
 }: {
   title: string;
   picks: readonly DraftPick[];
   side: TeamSide;
   champions: ReadonlyMap<number, ChampionListEntry>;
+  settled: boolean;
 }) {
   const empty = Math.max(0, 5 - picks.length);
   return (
@@ -85,8 +98,8 @@ export function TeamSummary({
         ))}
       </div>
       <p className="text-caption text-[var(--muted-foreground)]">{picks.length}/5 picks</p>
-      <DamageMixBar damage={side.damage} />
-      {side.metaCovered < picks.length && (
+      <DamageMixBar damage={side.damage} settled={settled} />
+      {settled && side.metaCovered < picks.length && (
         <p className="text-caption text-[var(--muted-foreground)]">
           Meta data for {side.metaCovered}/{picks.length} shown picks.
         </p>
@@ -101,12 +114,19 @@ export function TeamComparisonCard({
   champions,
   comparison,
   includesHover,
+  settled = true,
 }: {
   allies: readonly DraftPick[];
   enemies: readonly DraftPick[];
   champions: ReadonlyMap<number, ChampionListEntry>;
   comparison: TeamComparison;
   includesHover: boolean;
+  /**
+   * Whether a pick without meta data is said so. Not while the first
+   * replies are on their way, which bring most of it: the note would come
+   * and go, moving what lies below.
+   */
+  settled?: boolean;
 }) {
   if (allies.length === 0 && enemies.length === 0) return null;
   const e = comparison.estimate;
@@ -122,8 +142,8 @@ export function TeamComparisonCard({
             How the current picks on both teams compare in strength and damage. This analysis updates with your selection.
           </p>
           <div className="flex flex-col gap-2 @[480px]:flex-row">
-            <TeamSummary title="Your team" picks={allies} side={comparison.ours} champions={champions} />
-            <TeamSummary title="Enemy team" picks={enemies} side={comparison.theirs} champions={champions} />
+            <TeamSummary title="Your team" picks={allies} side={comparison.ours} champions={champions} settled={settled} />
+            <TeamSummary title="Enemy team" picks={enemies} side={comparison.theirs} champions={champions} settled={settled} />
           </div>
           <p className="flex flex-wrap gap-2 text-sm">
             <span className="font-semibold">Draft estimate</span>
