@@ -22,6 +22,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -58,16 +59,25 @@ inline fs::path make_temp_dir(const std::string& tag) {
   return tmpl;
 }
 
+// A port for the program's inspector or the driver, free when chosen. It is
+// drawn below the kernel's range for outgoing connections (32768 and up),
+// where every test's connections to its peers take their ports: a port from
+// that range can be taken by one of them before the program binds it.
 inline int free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
+  static std::mt19937 draw{std::random_device{}()};
+  std::uniform_int_distribution<int> below_outgoing(20000, 32767);
+  for (int tries = 0; tries < 200; ++tries) {
+    const int port = below_outgoing(draw);
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    if (free) return port;
+  }
+  throw std::runtime_error("no free port below 32768");
 }
 
 // A child process with its own environment; output goes to files.
@@ -354,6 +364,31 @@ class Window {
     data_home_ = cfg.data_home.empty() ? dir_ / "data" : cfg.data_home;
     fs::create_directories(data_home_);
     trace_ = dir_ / "first-call";
+    // The ports are free when chosen, but another program on the machine can
+    // take one before the program or the driver binds it (the inspector then
+    // says so on stderr, or the driver ends, and no session can be made): the
+    // start is tried again on other ports, a few times.
+    for (int attempt = 1;; ++attempt) {
+      if (start(cfg)) break;
+      if (attempt == 3 || !port_taken()) {
+        throw std::runtime_error("no WebDriver session: " + read_file(dir_ / "stderr"));
+      }
+      driver_ = Process();
+      app_ = Process();
+      fs::remove(trace_);
+    }
+    if (!cfg.drive) return;
+    Json timeouts = {{"script", script_limit.count()}};
+    http_json("POST", base() + "/session/" + session_ + "/timeouts", &timeouts);
+    wait_until_page_ready();
+  }
+
+  ~Window() { end(); }
+
+ private:
+  // Starts the program and, when it is driven, its driver and a session;
+  // false when no session could be made.
+  bool start(const Config& cfg) {
     const int inspector = free_port();
     std::vector<std::string> argv = {cfg.program.empty() ? std::string(QM_DESKTOP_BIN) : cfg.program.string()};
     if (cfg.drive) argv.push_back("--automation");
@@ -376,7 +411,7 @@ class Window {
     };
     for (const auto& [k, v] : cfg.env) env[k] = v;
     app_ = Process(argv, env, dir_ / "stdout", dir_ / "stderr");
-    if (!cfg.drive) return;
+    if (!cfg.drive) return true;
 
     port_ = free_port();
     driver_ = Process({"/usr/bin/WebKitWebDriver", "--port=" + std::to_string(port_),
@@ -389,22 +424,26 @@ class Window {
     // listening yet) is asked again.
     wait_until(
         [&] {
+          // Checked first: a session asked through a port that another
+          // program holds may wait as long as the request may.
+          if (app_.wait_for(0ms).has_value() || port_taken()) return true;
           auto r = http_json("POST", base() + "/session", &caps);
           if (r && r->contains("value") && (*r)["value"].contains("sessionId")) {
             session_ = (*r)["value"]["sessionId"].get<std::string>();
             return true;
           }
-          return app_.wait_for(0ms).has_value();
+          return false;
         },
         wait_limit, 100ms);
-    if (session_.empty()) throw std::runtime_error("no WebDriver session: " + read_file(dir_ / "stderr"));
-    Json timeouts = {{"script", script_limit.count()}};
-    http_json("POST", base() + "/session/" + session_ + "/timeouts", &timeouts);
-    wait_until_page_ready();
+    return !session_.empty();
   }
 
-  ~Window() { end(); }
+  bool port_taken() {
+    return read_file(dir_ / "stderr").find("Failed to start remote inspector server") != std::string::npos ||
+           driver_.wait_for(0ms).has_value();
+  }
 
+ public:
   // Ends the program and its driver, as the destructor would: a test that
   // removes the program's data folder ends it first, since the program keeps
   // writing its stores there until it has ended.
