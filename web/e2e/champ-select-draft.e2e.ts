@@ -178,58 +178,11 @@ const commitCounter = `(() => {
     inject() { return 1; },
     checkDCE() {},
     onScheduleFiberRoot() {},
-    onCommitFiberRoot(_id, root) { window.__commits++; window.__fiberRoot = root; },
+    onCommitFiberRoot() { window.__commits++; },
     onCommitFiberUnmount() {},
     onPostCommitFiberRoot() {},
   };
 })();`;
-
-/**
- * How many components of each of `names` are mounted, by the name their
- * library gives them (which the build keeps: it is written as a text).
- */
-const mounted = (page: Page, names: string[]) =>
-  page.evaluate((names) => {
-    const counts: Record<string, number> = Object.fromEntries(names.map((n) => [n, 0]));
-    type Named = { displayName?: string; name?: string; render?: { displayName?: string; name?: string } };
-    type Fiber = { child: Fiber | null; sibling: Fiber | null; elementType: Named | string | null };
-    const nameOf = (t: Fiber["elementType"]) =>
-      t && typeof t === "object" ? (t.displayName ?? t.render?.displayName ?? t.render?.name) : typeof t === "function" ? (t as Named).name : undefined;
-    const stack: Fiber[] = [(window as unknown as { __fiberRoot: { current: Fiber } }).__fiberRoot.current];
-    while (stack.length) {
-      const f = stack.pop()!;
-      // Bundlers number a name that is used twice ("SelectItem2").
-      const name = nameOf(f.elementType)?.replace(/\d+$/, "");
-      if (name && name in counts) counts[name]! += 1;
-      if (f.sibling) stack.push(f.sibling);
-      if (f.child) stack.push(f.child);
-    }
-    return counts;
-  }, names);
-
-describe("closed lists", () => {
-  it("mount none of their options; the list opened mounts its own", async () => {
-    const { context, page } = await site.open({
-      double: { world: "full-draft", connected: true, snapshot: snap("lock-in") },
-      viewport: { width: 1080, height: 1600 },
-      reducedMotion: "reduce",
-      before: commitCounter,
-    });
-    const errors: string[] = [];
-    page.on("pageerror", (e) => errors.push(String(e)));
-    await page.locator("[data-item-option]").first().waitFor();
-    await drawingAtRest(page);
-    expect(await page.locator("[data-filter-select]").count()).toBeGreaterThan(1);
-    expect(await mounted(page, ["SelectItem"])).toEqual({ SelectItem: 0 });
-    await page.locator("[data-filter-select=Rank]").first().click();
-    await page.getByRole("option").first().waitFor();
-    const options = await page.getByRole("option").count();
-    expect(options).toBeGreaterThan(3);
-    expect(await mounted(page, ["SelectItem"])).toEqual({ SelectItem: options });
-    await context.close();
-    expect(errors).toEqual([]);
-  });
-});
 
 describe("replies that change nothing shown", () => {
   it("an equal snapshot and catalogues fetched again with equal data draw nothing", async () => {

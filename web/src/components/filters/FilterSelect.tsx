@@ -2,7 +2,6 @@
 // list opens below the control, aligned to its start, without animation.
 import { Check, ChevronDown } from "lucide-react";
 import { Select } from "radix-ui";
-import { useState } from "react";
 import {
   buildModeOptions,
   opponentRoleOptions,
@@ -31,12 +30,8 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
   // Labels line up when any option has a picture.
   const slots = options.some((o) => o.icon !== undefined);
   const Chosen = chosen?.icon;
-  // The options are drawn only while the list is open: the control draws its
-  // value itself, so a closed list needs none of them (a screen of filters
-  // would otherwise hold every option of every list).
-  const [open, setOpen] = useState(false);
   return (
-    <Select.Root value={value} onValueChange={(id) => onChange(id as Id)} open={open} onOpenChange={setOpen}>
+    <Select.Root value={value} onValueChange={(id) => onChange(id as Id)}>
       <Select.Trigger
         aria-label={label}
         data-filter-select={label}
@@ -67,7 +62,7 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
           className="glass-list z-50 max-h-[var(--radix-select-content-available-height)] min-w-[var(--radix-select-trigger-width)] overflow-hidden"
         >
           <Select.Viewport className="p-1">
-            {open && options.map(({ id, label: text, icon: Icon }) => (
+            {options.map(({ id, label: text, icon: Icon }) => (
               <Select.Item
                 key={id}
                 value={id}
