@@ -375,7 +375,14 @@ class Window {
       }
       driver_ = Process();
       app_ = Process();
+      // The next start must find what the first one would have: none of
+      // what the program given up on wrote.
       fs::remove(trace_);
+      for (const fs::path& d : {dir_ / "config", dir_ / "cache"}) fs::remove_all(d);
+      if (cfg.data_home.empty()) {
+        fs::remove_all(data_home_);
+        fs::create_directories(data_home_);
+      }
     }
     if (!cfg.drive) return;
     Json timeouts = {{"script", script_limit.count()}};
