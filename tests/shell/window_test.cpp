@@ -130,7 +130,7 @@ TEST(Window, EventsPushedFromAWorkerThreadArriveInOrderBeforeTheAnswer) {
       done({ answer: m.answer, seenAtAnswer: seen.slice() });
     });
     document.dispatchEvent(new CustomEvent("quillmere:invoke",
-      { detail: JSON.stringify({ id: 77, cmd: "qm_test_emit", args: { event: "test:burst", count: 400 } }) }));
+      { detail: JSON.stringify({ id: 77, cmd: "plugin:test|emit", args: { event: "test:burst", count: 400 } }) }));
   )js");
   EXPECT_EQ(plain(r["answer"]), plain(Json{{"ok", true}, {"value", 400}}));
   Json expected = Json::array();
@@ -152,7 +152,7 @@ TEST(Window, EventsPushedFromAWorkerThreadArriveInOrderBeforeTheAnswer) {
       if (JSON.parse(e.detail).id === 78) done(n);
     });
     document.dispatchEvent(new CustomEvent("quillmere:invoke",
-      { detail: JSON.stringify({ id: 78, cmd: "qm_test_emit", args: { event: "test:burst", count: 10 } }) }));
+      { detail: JSON.stringify({ id: 78, cmd: "plugin:test|emit", args: { event: "test:burst", count: 10 } }) }));
   )js");
   EXPECT_EQ(quiet, 0);
 }

@@ -31,6 +31,10 @@ class AccessRules {
 
   std::size_t size() const { return allowed_.size(); }
 
+  // Allows one more full name ("plugin:test|emit"): a development build's
+  // plug-in that the compiled-in rules do not know.
+  void grant(std::string command) { allowed_.insert(std::move(command)); }
+
  private:
   std::set<std::string, std::less<>> allowed_;  // full names, "plugin:store|get"
   std::string window_;

@@ -157,6 +157,13 @@ class DesktopShell final : public App, public Host, public Shell {
 
 void DesktopShell::build(ApplicationContext ctx) {
   context_ = std::make_unique<ApplicationContext>(std::move(ctx));
+#ifdef QM_DEVELOPMENT
+  if (options_.test_hooks) {
+    auto rules = std::make_shared<AccessRules>(*context_->access);
+    add_plugin(make_test_plugin(*rules));
+    context_->access = std::move(rules);
+  }
+#endif
   // Before GTK starts: GDK takes the window class from the program name once,
   // at start-up, and a renamed copy must still match the desktop entry.
   g_set_prgname("quillmere");
@@ -167,7 +174,7 @@ void DesktopShell::build(ApplicationContext ctx) {
   schemes_ = std::make_unique<Schemes>(*context_, scope_, queue_);
   schemes_->register_on(web_context_);
   bridge_ = std::make_unique<PageBridge>(
-      PageBridge::Parts{*this, *context_, plugins_, *events_, queue_, invoke_, options_.test_hooks});
+      PageBridge::Parts{*this, *context_, plugins_, *events_, queue_, invoke_});
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);

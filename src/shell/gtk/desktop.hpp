@@ -22,7 +22,7 @@ struct Options {
   std::string executable;
   // Development builds only: let WebKitWebDriver drive the window.
   bool automation = false;
-  // Development builds only, for the window tests: extra test commands, a
+  // Development builds only, for the window tests: the test plug-in, a
   // start address other than the embedded page, and a script file that the
   // page's own world runs at document start, before the page's scripts (the
   // tests' clock of the page's timers).

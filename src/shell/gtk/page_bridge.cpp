@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "runtime/runtime.hpp"
 #include "shell/gtk/access.hpp"
@@ -148,23 +147,6 @@ void PageBridge::route(bridge::Call call, const Responder& respond) {
     }
     return respond(Answer::failure(command_not_found(cmd)));
   }
-
-#ifdef QM_DEVELOPMENT
-  if (parts_.test_hooks && cmd == "qm_test_emit") {
-    // Pushes `count` events from a worker thread, then answers from there.
-    try {
-      auto event = read_arg<std::string>(cmd, call.args, "event");
-      auto count = read_arg<std::int32_t>(cmd, call.args, "count");
-      std::thread([this, event, count, respond] {
-        for (std::int32_t i = 0; i < count; ++i) parts_.app.emit(event, Json{{"seq", i}});
-        respond(Answer::success(count));
-      }).detach();
-    } catch (const ArgError& e) {
-      respond(Answer::failure(e.what()));
-    }
-    return;
-  }
-#endif
 
   if (!parts_.invoke || !parts_.invoke(parts_.app, Invocation{cmd, std::move(call.args), respond})) {
     respond(Answer::failure(command_not_found(cmd)));

@@ -33,7 +33,6 @@ class PageBridge {
     EventPlugin& events;
     bridge::MainQueue& queue;
     std::function<bool(App&, Invocation)> invoke;
-    bool test_hooks = false;
   };
 
   explicit PageBridge(Parts parts) : parts_(std::move(parts)) {}

@@ -15,6 +15,7 @@
 namespace qm::desktop {
 
 struct ApplicationContext;
+class AccessRules;
 
 // What a plug-in may use of the shell.
 class Host {
@@ -73,5 +74,8 @@ std::unique_ptr<Plugin> make_opener_plugin();
 // no minisign public key.
 std::unique_ptr<Plugin> make_updater_plugin();
 std::unique_ptr<Plugin> make_process_plugin();
+// Development builds only (without the switch it is not compiled in): the
+// window tests' plug-in "test"; `rules` gains the grant of its command.
+std::unique_ptr<Plugin> make_test_plugin(AccessRules& rules);
 
 }  // namespace qm::desktop
