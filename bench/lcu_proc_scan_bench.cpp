@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "lcu/lcu_support.hpp"
 
 namespace qm {

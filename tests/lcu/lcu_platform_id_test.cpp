@@ -2,7 +2,7 @@
 // against the simulated client, with its console line and reports.
 #include <gtest/gtest.h>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
 #include "support/test_app.hpp"

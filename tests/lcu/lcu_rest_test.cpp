@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
 #include "support/wait.hpp"

@@ -20,7 +20,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "app/command_table.hpp"
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "support/peersim.hpp"
 #include "support/process.hpp"
 #include "support/tls_server.hpp"

@@ -10,7 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "lcu/lcu_support.hpp"
 #include "support/test_app.hpp"
 #include "support/wait.hpp"

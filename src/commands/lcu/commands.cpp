@@ -1,6 +1,6 @@
 // The League client link's own commands; the champion-select actions are
 // registered by their own area.
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "dispatch/commands.hpp"
 
 namespace qm {

@@ -1,6 +1,6 @@
 #include <ostream>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 
 namespace qm {
 

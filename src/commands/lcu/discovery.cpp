@@ -14,7 +14,7 @@
 #include <cerrno>
 #include <unordered_set>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 
 namespace qm {
 namespace {

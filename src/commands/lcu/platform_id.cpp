@@ -2,7 +2,7 @@
 // mapped through a fixed table, or else the client's own login data.
 #include "base/console.hpp"
 #include "base/unicode.hpp"
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "json/record.hpp"
 
 namespace qm {

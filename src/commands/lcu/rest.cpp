@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 #include "net/status.hpp"
 #include "net/tls.hpp"
 

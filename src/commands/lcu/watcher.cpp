@@ -1,4 +1,4 @@
-#include "commands/lcu/lcu.hpp"
+#include "commands/lcu/lcu_internal.hpp"
 
 #include <condition_variable>
 #include <exception>
