@@ -30,11 +30,13 @@ import urllib.error
 import urllib.request
 
 from core import releases
+from peers import peer_classes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(os.path.dirname(HERE))
-# Every peer the program talks to; nothing leaves the machine.
-PEERS = ("lcu", "stats_relay", "riot_relay", "ddragon", "cdragon", "riot_docs", "update_host", "analytics")
+# Every peer of the peers package: each says which settings point the program
+# at it (program_settings), so nothing leaves the machine.
+PEERS = peer_classes()
 # One key for both relays, as the program has one `relay_api_key` (a test value).
 RELAY_KEY = "de30" * 16
 # The program's data folder under XDG_DATA_HOME (config/app.json "identifier").
@@ -90,8 +92,8 @@ class Peers:
         # Drawn images: the screens show the static data's pictures as a user would see them.
         argv = [sys.executable, os.path.join(HERE, "peersim.py"), "--lcu-process", "--dragon-drawn-images",
                 "--stats-relay-key", RELAY_KEY, "--riot-relay-key", RELAY_KEY]
-        for name in PEERS:
-            argv += ["--peer", name]
+        for cls in PEERS:
+            argv += ["--peer", cls.name]
         if "client" in session:
             argv += ["--lcu-scenario", session["client"]]
         if "riot_world" in session:
@@ -143,20 +145,9 @@ class Peers:
 def write_settings(peers, run_dir, more):
     with open(peers.ready["ca_cert"], encoding="ascii") as f:
         ca = f.read()
-    settings = {
-        "riot_relay_base_url": peers.url("riot_relay"),
-        "stats_relay_base_url": peers.url("stats_relay"),
-        "relay_api_key": RELAY_KEY,
-        "ddragon_base_url": peers.url("ddragon"),
-        "cdragon_base_url": peers.url("cdragon"),
-        "queues_url": peers.url("riot_docs") + "/docs/lol/queues.json",
-        "lcu_root_certificate": ca,
-        "extra_ca_certificate": ca,
-        # A made-up project key: the events reach the simulated analytics relay only.
-        "analytics_host": peers.url("analytics"),
-        "analytics_project_key": "phc_demo_" + "0" * 32,
-        "updater_endpoint": peers.url("update_host") + "/latest.json",
-    }
+    settings = {"relay_api_key": RELAY_KEY, "extra_ca_certificate": ca}
+    for cls in PEERS:
+        settings.update(cls.program_settings(peers.url(cls.name), ca))
     settings.update(more)
     path = os.path.join(run_dir, "settings.json")
     fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)

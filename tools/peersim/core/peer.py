@@ -59,6 +59,14 @@ class Peer:
     def add_arguments(cls, parser):
         """Command-line flags of this peer (e.g. --lcu-ca-cert)."""
 
+    @classmethod
+    def program_settings(cls, url, ca_pem):
+        """The program's settings that point it at this peer when the launcher
+        runs the whole product: `url` is the peer's https://127.0.0.1:PORT,
+        `ca_pem` the run's test CA. A peer the program finds without a setting
+        answers none."""
+        return {}
+
     def authority(self, default):
         """The CA that signs this peer's server certificate; the run's test CA
         unless the peer was handed another one."""

@@ -8,6 +8,11 @@ from core.peer import Peer, route
 class Analytics(Peer):
     name = "analytics"
 
+    @classmethod
+    def program_settings(cls, url, ca_pem):
+        # A made-up project key: the events reach the simulated relay only.
+        return {"analytics_host": url, "analytics_project_key": "phc_demo_" + "0" * 32}
+
     @route("POST", "/i/v0/e/")
     def capture(self, request):
         try:

@@ -202,6 +202,10 @@ class _StaticHost(Peer):
 class DataDragon(_StaticHost):
     name = "ddragon"
 
+    @classmethod
+    def program_settings(cls, url, ca_pem):
+        return {"ddragon_base_url": url}
+
     @route("GET", "/api/versions.json")
     def versions(self, request):
         listed = json.loads(self._file("ddragon-versions_2021-02.json"))
@@ -227,6 +231,10 @@ class DataDragon(_StaticHost):
 class CommunityDragon(_StaticHost):
     name = "cdragon"
 
+    @classmethod
+    def program_settings(cls, url, ca_pem):
+        return {"cdragon_base_url": url}
+
     @route("GET", "/latest/", prefix=True)
     def latest(self, request):
         path = request.path
@@ -243,6 +251,10 @@ class CommunityDragon(_StaticHost):
 
 class RiotDocs(_StaticHost):
     name = "riot_docs"
+
+    @classmethod
+    def program_settings(cls, url, ca_pem):
+        return {"queues_url": url + "/docs/lol/queues.json"}
 
     @route("GET", "/docs/lol/queues.json")
     def queues(self, request):

@@ -129,6 +129,11 @@ class LeagueClient(EventStream, PerkStore, Peer):
     name = "lcu"
 
     @classmethod
+    def program_settings(cls, url, ca_pem):
+        # The program finds the client in /proc; it trusts only this root for it.
+        return {"lcu_root_certificate": ca_pem}
+
+    @classmethod
     def add_arguments(cls, parser):
         parser.add_argument("--lcu-ca-cert", help="CA (PEM) that signs the client's certificate; default the run's CA")
         parser.add_argument("--lcu-ca-key", help="its private key")

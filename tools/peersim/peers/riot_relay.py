@@ -69,6 +69,10 @@ class RiotRelay(Peer):
     name = "riot_relay"
 
     @classmethod
+    def program_settings(cls, url, ca_pem):
+        return {"riot_relay_base_url": url}
+
+    @classmethod
     def add_arguments(cls, parser):
         parser.add_argument("--riot-relay-key", default=DEFAULT_KEY,
                             help="the Bearer key the relay accepts (default %(default)s)")

@@ -46,6 +46,10 @@ class StatsRelay(Peer):
     name = "stats_relay"
 
     @classmethod
+    def program_settings(cls, url, ca_pem):
+        return {"stats_relay_base_url": url}
+
+    @classmethod
     def add_arguments(cls, parser):
         parser.add_argument("--stats-relay-key", default=DEFAULT_KEY, metavar="KEY",
                             help="the X-API-Key the statistics relay accepts")

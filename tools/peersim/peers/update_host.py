@@ -18,6 +18,10 @@ _PUBLISH_KEYS = {"action", "version", "notes", "pub_date", "package_base64", "pa
 class UpdateHost(Peer):
     name = "update_host"
 
+    @classmethod
+    def program_settings(cls, url, ca_pem):
+        return {"updater_endpoint": url + "/latest.json"}
+
     def __init__(self, args, tmpdir):
         super().__init__(args, tmpdir)
         self.releases = []  # oldest first; the last one is "latest"
