@@ -22,8 +22,11 @@ namespace qm {
 
 // ---- credentials ----
 
+// What LcuState::update saw: the first credentials, none any more, or others
+// than before (the client restarted).
 enum class LcuChange { none, detected, gone, restarted };
 
+// lcu_is_connected's answer.
 bool lcu_state_is_connected(const LcuState& state);
 
 // Standard base64 with padding: the Basic authorization's encoding.
