@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { MemoryRouter, useLocation, useNavigate } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { startTelemetry } from "../lib/analytics";
+import { startTelemetry } from "../analytics/analytics";
 import { freshPage } from "../testing/harness";
 import { ERROR_BOUNDARY_HANDLER, ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";

@@ -3,7 +3,7 @@
 // screen a fresh start.
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { useLocation } from "react-router";
-import { reportException } from "../lib/analytics";
+import { reportException } from "../analytics/analytics";
 import { useRefreshCounter } from "./refreshCounter";
 import { routePattern } from "./routes";
 

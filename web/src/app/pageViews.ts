@@ -2,7 +2,7 @@
 // carry the route pattern, not the path: a profile path holds a Riot ID.
 import { useEffect } from "react";
 import { useLocation } from "react-router";
-import { trackEvent } from "../lib/analytics";
+import { trackEvent } from "../analytics/analytics";
 import { pageName } from "../lib/pageNames";
 import { routePattern } from "./routes";
 

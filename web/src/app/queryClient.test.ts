@@ -1,6 +1,6 @@
 import { QueryObserver } from "@tanstack/react-query";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { startTelemetry } from "../lib/analytics";
+import { startTelemetry } from "../analytics/analytics";
 import { freshPage } from "../testing/harness";
 import { createQueryClient, queryKind } from "./queryClient";
 

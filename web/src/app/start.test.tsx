@@ -1,6 +1,6 @@
 import { act } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { analyticsState } from "../lib/analytics";
+import { analyticsState } from "../analytics/analytics";
 import { autoImport, champSelect, debug, pickSuggestions } from "../stores/settings";
 import { freshPage, settle } from "../testing/harness";
 import { startPage, type StartedPage } from "./start";

@@ -4,7 +4,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import { StrictMode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { invoke } from "../bridge/core";
-import { configureAnalytics, startTelemetry, trackEvent } from "../lib/analytics";
+import { configureAnalytics, startTelemetry, trackEvent } from "../analytics/analytics";
 import { recentSearches } from "../stores/recentSearches";
 import { runeOverrides } from "../stores/runeOverrides";
 import { savedAccounts } from "../stores/savedAccounts";

@@ -1,4 +1,4 @@
-import { reportException } from "../lib/analytics";
+import { reportException } from "../analytics/analytics";
 import type { ArgList, CommandName, CommandResult } from "./commands";
 import { invoke } from "./core";
 

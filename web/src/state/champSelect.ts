@@ -6,7 +6,7 @@
 // reading only that draws nothing again.
 import { replaceEqualDeep } from "@tanstack/react-query";
 import { useEffect, useSyncExternalStore } from "react";
-import { trackEvent, type Properties } from "../lib/analytics";
+import { trackEvent, type Properties } from "../analytics/analytics";
 import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
 import { listen } from "../bridge/core";
 import { invokeWithReport } from "../bridge/report";

@@ -2,7 +2,7 @@
 // client's credentials. Fed by "lcu-status" (about every 3 s, changed or not)
 // and one catch-up call after subscribing.
 import { useEffect, useSyncExternalStore } from "react";
-import { trackEvent, type Properties } from "../lib/analytics";
+import { trackEvent, type Properties } from "../analytics/analytics";
 import { invoke, listen } from "../bridge/core";
 
 export interface ConnectionDeps {

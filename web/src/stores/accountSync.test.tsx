@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../app/queryClient";
 import { lcuConnection } from "../state/lcuConnection";
 import { currentSummoner, platformId } from "../bridge/double/fixtures";
-import { startTelemetry } from "../lib/analytics";
+import { startTelemetry } from "../analytics/analytics";
 import { freshPage } from "../testing/harness";
 import { accountSyncStep, ACCOUNT_REFRESH_MS, useAccountSync, type SyncInputs } from "./accountSync";
 import { savedAccounts, type SavedAccount } from "./savedAccounts";

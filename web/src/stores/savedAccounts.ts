@@ -2,7 +2,7 @@
 // "accounts.json", newest first.
 import { useMemo, useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
-import { logError } from "../lib/analytics";
+import { logError } from "../analytics/analytics";
 import { accountsFile, pageLifetime } from "./files";
 
 export interface SavedAccount {

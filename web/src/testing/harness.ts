@@ -4,7 +4,7 @@ import { setTransport } from "../bridge/core";
 import { createBridgeDouble, type DoubleOptions } from "../bridge/double/double";
 import { resetChampSelectStoreForTests } from "../state/champSelect";
 import { resetLcuConnectionForTests } from "../state/lcuConnection";
-import { configureAnalytics, resetAnalyticsForTests, type AnalyticsClient, type ClientSettings } from "../lib/analytics";
+import { configureAnalytics, resetAnalyticsForTests, type AnalyticsClient, type ClientSettings } from "../analytics/analytics";
 import { resetPageLifetimeForTests, settingsFile } from "../stores/files";
 
 export interface RecordedCall {

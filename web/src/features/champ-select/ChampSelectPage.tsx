@@ -15,7 +15,7 @@ import { errorMessage } from "../../bridge";
 import { EmptyState } from "../../components/EmptyState";
 import { LaneToggle, RankSelect, RegionSelect } from "../../components/filters";
 import { MotionContainer, prefersReducedMotion } from "../../components/motion";
-import { trackEvent } from "../../lib/analytics";
+import { trackEvent } from "../../analytics/analytics";
 import { useChampionList } from "../../lib/gamedata";
 import { toStatsLane, type LaneId, type RankId, type RegionId } from "../../lib/vocabulary";
 import { currentChampionId, isInChampSelect, isInMatch, snapshotBuildMode, snapshotPosition, useChampSelect } from "../../state";

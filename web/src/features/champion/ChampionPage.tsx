@@ -9,7 +9,7 @@ import { errorMessage, invokeWithReport } from "../../bridge";
 import { EmptyState } from "../../components/EmptyState";
 import { BuildModeSelect, LaneToggle, RankSelect, RegionSelect } from "../../components/filters";
 import { MotionContainer } from "../../components/motion";
-import { trackEvent } from "../../lib/analytics";
+import { trackEvent } from "../../analytics/analytics";
 import { statsLaneToPosition, toStatsLane, type BuildMode, type LaneId, type RankId, type RegionId } from "../../lib/vocabulary";
 import { useChampSelect, useLcuConnected } from "../../state";
 import { autoImport } from "../../stores/settings";

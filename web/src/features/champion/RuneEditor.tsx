@@ -5,7 +5,7 @@ import type { ChampionBuild, RuneInfo, RuneTreeFull } from "../../bridge/types";
 import { TooltipFrame } from "../../components/DescriptionTooltip";
 import { RuneIconView, StatShardIconView } from "../../components/icons";
 import { RetryButton, useRetryAction } from "../../components/retry";
-import { trackEvent } from "../../lib/analytics";
+import { trackEvent } from "../../analytics/analytics";
 import { statShardNames, statShardTexts } from "../../lib/gamedata";
 import { useRuneTrees } from "./queries";
 import {

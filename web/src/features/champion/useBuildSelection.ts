@@ -3,7 +3,7 @@
 // the page, and remembered on request.
 import { useCallback, useState } from "react";
 import type { ChampionBuild } from "../../bridge/types";
-import { trackEvent } from "../../lib/analytics";
+import { trackEvent } from "../../analytics/analytics";
 import type { BuildMode } from "../../lib/vocabulary";
 import { overrideRole, runeOverrideKey, runeOverrides, useRuneOverrides, type RuneOverrideEntry } from "../../stores/runeOverrides";
 import { keepSmiteForJungle, recommendedSpells, sameSelection, selectionFromBuild, type RuneSelection, type SpellPair } from "./rules";

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { DoubleOptions } from "../../bridge/double/double";
 import { champSelectSnapshot, championBuild } from "../../bridge/double/fixtures";
 import type { ChampionBuild } from "../../bridge/types";
-import { startTelemetry } from "../../lib/analytics";
+import { startTelemetry } from "../../analytics/analytics";
 import { freshPage } from "../../testing/harness";
 import { pickShard, selectionFromBuild } from "../champion";
 import { useAutoImport, type AutoImportInput } from "./useAutoImport";

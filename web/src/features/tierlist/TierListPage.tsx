@@ -9,7 +9,7 @@ import { errorMessage, type TierListRow } from "../../bridge";
 import { LaneToggle, RankSelect, RegionSelect } from "../../components/filters";
 import { ChampionIconView } from "../../components/icons";
 import { RetryButton, useRetryAction } from "../../components/retry";
-import { trackEvent } from "../../lib/analytics";
+import { trackEvent } from "../../analytics/analytics";
 import { championPath } from "../../lib/paths";
 import { formatTierGrade, laneIcons, tierGradeColors, toStatsLane, type LaneId, type RankId, type RegionId } from "../../lib/vocabulary";
 import { autoImport } from "../../stores/settings";

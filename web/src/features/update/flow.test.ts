@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { availableUpdate, updateFailureTexts } from "../../bridge/double/updateFixtures";
-import { startTelemetry } from "../../lib/analytics";
+import { startTelemetry } from "../../analytics/analytics";
 import { freshPage, settle } from "../../testing/harness";
 import { announceUpdate, checkForUpdates, CHECK_LIMIT_MS, detectUpgrade, installUpdate, LAST_LAUNCHED_KEY, resetUpdateFlowForTests } from "./flow";
 

@@ -3,7 +3,7 @@
 // and the detection of an upgrade since the last launch.
 import { toast } from "sonner";
 import { appVersion } from "../../bridge";
-import { analyticsSettled, logError, trackEvent } from "../../lib/analytics";
+import { analyticsSettled, logError, trackEvent } from "../../analytics/analytics";
 import { settingsFile } from "../../stores/files";
 import { checkUpdate, downloadAndInstall, restartProgram, type UpdateRecord } from "./updater";
 

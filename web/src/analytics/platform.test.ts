@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { detectPlatform } from "./platform";
-import { pageName } from "./pageNames";
-import { buildModeForSnapshot, clientPositionToLane } from "./vocabulary";
+import { pageName } from "../lib/pageNames";
+import { buildModeForSnapshot, clientPositionToLane } from "../lib/vocabulary";
 
 describe("detectPlatform", () => {
   it.each([
