@@ -14,7 +14,7 @@ declare module "vitest" {
 }
 
 /** The pages under src/ that test files open by these paths, relative to web/. */
-export const TEST_PAGES = ["src/components/browser/page.html", "src/features/draft/browser/page.html", "src/lib/assets/browser/page.html"];
+export const TEST_PAGES = ["src/components/browser/page.html", "src/features/draft/browser/page.html", "src/gamedata/assets/browser/page.html"];
 
 export default async function setup(project: TestProject) {
   const web = resolve(import.meta.dirname, "..");

@@ -2,7 +2,7 @@
 import { useEffect } from "react";
 import { useLocation, useNavigate } from "react-router";
 import type { StartedPage } from "./app/start";
-import { refreshCounter } from "./app/refreshCounter";
+import { refreshCounter } from "./state/refreshCounter";
 import { applyTelemetryConsent, analyticsState, logError, reportException, trackEvent } from "./analytics/analytics";
 import { champSelectStore } from "./state/champSelect";
 import { lcuConnection } from "./state/lcuConnection";

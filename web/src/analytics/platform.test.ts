@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { detectPlatform } from "./platform";
 import { pageName } from "../lib/pageNames";
-import { buildModeForSnapshot, clientPositionToLane } from "../lib/vocabulary";
+import { buildModeForSnapshot, clientPositionToLane } from "../gamedata/vocabulary";
 
 describe("detectPlatform", () => {
   it.each([

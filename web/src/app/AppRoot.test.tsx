@@ -6,7 +6,7 @@ import { startTelemetry } from "../analytics/analytics";
 import { freshPage } from "../testing/harness";
 import { ERROR_BOUNDARY_HANDLER, ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";
-import { refreshCounter, useRefreshCounter } from "./refreshCounter";
+import { refreshCounter, useRefreshCounter } from "../state/refreshCounter";
 import { SPLASH_FADE_MS, SPLASH_MAX_MS, SPLASH_MIN_MS, SplashScreen } from "./SplashScreen";
 
 const relay = { host: "https://relay.test", projectKey: "phc_x" };

@@ -9,7 +9,7 @@ import { useUpdateChecker } from "../features/update";
 import { useAccountSync } from "../stores/accountSync";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";
-import { useRefreshCounter } from "./refreshCounter";
+import { useRefreshCounter } from "../state/refreshCounter";
 import { RouteArea, ScreenPreloads } from "./routes";
 import { RuntimeMarkers } from "./RuntimeMarkers";
 import { useScrollTopOnEntry } from "./scrollOnEntry";

@@ -4,7 +4,7 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { useLocation } from "react-router";
 import { reportException } from "../analytics/analytics";
-import { useRefreshCounter } from "./refreshCounter";
+import { useRefreshCounter } from "../state/refreshCounter";
 import { routePattern } from "./routes";
 
 export const ERROR_BOUNDARY_HANDLER = "react.error_boundary";

@@ -7,7 +7,7 @@
 import { replaceEqualDeep } from "@tanstack/react-query";
 import { useEffect, useSyncExternalStore } from "react";
 import { trackEvent, type Properties } from "../analytics/analytics";
-import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
+import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../gamedata/vocabulary";
 import { listen } from "../bridge/core";
 import { invokeWithReport } from "../bridge/report";
 import type { ChampSelectPick, ChampSelectSnapshot } from "../bridge/types";

@@ -2,7 +2,7 @@
 // readers that screens use.
 import { useMemo, useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
-import { rankIds, regionIds, type RankId, type RegionId } from "../lib/vocabulary";
+import { rankIds, regionIds, type RankId, type RegionId } from "../gamedata/vocabulary";
 import { createStoreBinding, type ChangeListener, type StoreBinding } from "./binding";
 import { pageLifetime, settingsFile } from "./files";
 

@@ -12,7 +12,7 @@ import {
   type OpponentRole,
   type RankId,
   type RegionId,
-} from "../../lib/vocabulary";
+} from "../../gamedata/vocabulary";
 
 export interface FilterSelectProps<Id extends string> {
   /** The chosen id; one that is not in the table leaves the control blank. */

@@ -1,6 +1,6 @@
 // The lane filter: six picture buttons in one pill, the chosen one pressed.
 import { TooltipFrame } from "../DescriptionTooltip";
-import { laneOptions, type LaneId } from "../../lib/vocabulary";
+import { laneOptions, type LaneId } from "../../gamedata/vocabulary";
 
 export function LaneToggle({ value, onChange }: { value: string; onChange: (lane: LaneId) => void }) {
   return (

@@ -3,8 +3,8 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import type { ReactElement, ReactNode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../../bridge";
-import { AssetProvider, useAsset } from "../../lib/assets/AssetProvider";
-import type { AssetRequest } from "../../lib/assets/assetKey";
+import { AssetProvider, useAsset } from "../../gamedata/assets/AssetProvider";
+import type { AssetRequest } from "../../gamedata/assets/assetKey";
 import { freshPage } from "../../testing/harness";
 import { ChampionIconView, GameAssetIconView, ItemIconView, RuneIconView, StatShardIconView, SummonerSpellIconView } from ".";
 

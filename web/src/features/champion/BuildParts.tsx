@@ -8,8 +8,8 @@ import { OpponentRoleSelect } from "../../components/filters";
 import { ChampionIconView, ItemIconView } from "../../components/icons";
 import { MotionContainer, prefersReducedMotion } from "../../components/motion";
 import { useFitText } from "../../components/useFitText";
-import { championPath } from "../../lib/paths";
-import { laneIcons, tierGradeColors, type OpponentRole } from "../../lib/vocabulary";
+import { championPath } from "../../components/paths";
+import { laneIcons, tierGradeColors, type OpponentRole } from "../../gamedata/vocabulary";
 
 type Stats = NonNullable<ChampionBuild["stats"]>;
 

@@ -10,7 +10,7 @@ import { EmptyState } from "../../components/EmptyState";
 import { BuildModeSelect, LaneToggle, RankSelect, RegionSelect } from "../../components/filters";
 import { MotionContainer } from "../../components/motion";
 import { trackEvent } from "../../analytics/analytics";
-import { statsLaneToPosition, toStatsLane, type BuildMode, type LaneId, type RankId, type RegionId } from "../../lib/vocabulary";
+import { statsLaneToPosition, toStatsLane, type BuildMode, type LaneId, type RankId, type RegionId } from "../../gamedata/vocabulary";
 import { useChampSelect, useLcuConnected } from "../../state";
 import { autoImport } from "../../stores/settings";
 import { ChampionBuildPanel, ImportButton, type ImportButtonState } from "./ChampionBuildPanel";

@@ -6,7 +6,7 @@ import { TooltipFrame } from "../../components/DescriptionTooltip";
 import { RuneIconView, StatShardIconView } from "../../components/icons";
 import { RetryButton, useRetryAction } from "../../components/retry";
 import { trackEvent } from "../../analytics/analytics";
-import { statShardNames, statShardTexts } from "../../lib/gamedata";
+import { statShardNames, statShardTexts } from "../../gamedata";
 import { useRuneTrees } from "./queries";
 import {
   pickPrimaryRune,

@@ -4,7 +4,7 @@
 import { useCallback, useState } from "react";
 import type { ChampionBuild } from "../../bridge/types";
 import { trackEvent } from "../../analytics/analytics";
-import type { BuildMode } from "../../lib/vocabulary";
+import type { BuildMode } from "../../gamedata/vocabulary";
 import { overrideRole, runeOverrideKey, runeOverrides, useRuneOverrides, type RuneOverrideEntry } from "../../stores/runeOverrides";
 import { keepSmiteForJungle, recommendedSpells, sameSelection, selectionFromBuild, type RuneSelection, type SpellPair } from "./rules";
 

@@ -8,7 +8,7 @@ import { invokeWithReport } from "../../bridge/report";
 import type { FoundSummoner } from "../../bridge/types";
 import { ChampionIconView, ProfileIconView } from "../../components/icons";
 import { trackEvent } from "../../analytics/analytics";
-import { useChampionList } from "../../lib/gamedata/championList";
+import { useChampionList } from "../../gamedata/championList";
 import { useRecentSearches, type RecentSearch } from "../../stores/recentSearches";
 import { championPath, optionAt, parseSearch, profilePath, searchOptions, type ActiveOption } from "./searchModel";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { championListFrom } from "../../lib/gamedata/championList";
+import { championListFrom } from "../../gamedata/championList";
 import { platformLabel } from "./platformLabels";
 import type { SavedAccount } from "../../stores/savedAccounts";
 import { accountPath, switcherOrder } from "./AccountSwitcher";

@@ -10,7 +10,7 @@ import { useState, useSyncExternalStore, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
 import { createQueryClient } from "../../../app/queryClient";
 import "../../../index.css";
-import { AssetProvider } from "../../../lib/assets/AssetProvider";
+import { AssetProvider } from "../../../gamedata/assets/AssetProvider";
 import { isInChampSelect, snapshotBuildMode, snapshotPosition, useChampSelect, useLcuConnected } from "../../../state";
 import { BansStrip, DraftAnalysisSection, draftDerivations, scraperLoad } from "..";
 

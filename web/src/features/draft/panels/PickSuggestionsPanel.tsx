@@ -7,7 +7,7 @@ import type { ChampSelectSnapshot } from "../../../bridge/types";
 import { LaneToggle } from "../../../components/filters";
 import { ChampionIconView } from "../../../components/icons";
 import { MotionContainer, MotionItem, MotionList } from "../../../components/motion";
-import { laneIcons, type LaneId } from "../../../lib/vocabulary";
+import { laneIcons, type LaneId } from "../../../gamedata/vocabulary";
 import { currentChampionId } from "../../../state";
 import { deltaSign, formatDelta, lowerRoleLabel, roleLabel } from "../labels";
 import type { PickSuggestion } from "../rules";

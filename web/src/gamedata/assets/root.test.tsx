@@ -2,7 +2,7 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { Providers } from "../../app/Providers";
 import { createQueryClient } from "../../app/queryClient";
-import { useRefreshCounter, refreshCounter } from "../../app/refreshCounter";
+import { useRefreshCounter, refreshCounter } from "../../state/refreshCounter";
 import { ItemIconView } from "../../components/icons";
 import { freshPage } from "../../testing/harness";
 

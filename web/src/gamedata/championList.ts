@@ -1,8 +1,8 @@
 // The statistics relay's champion list, cached for an hour: the search box,
 // champion select and the draft analysis look champions up in it.
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { invoke } from "../../bridge";
-import type { ChampionListEntry } from "../../bridge/types";
+import { invoke } from "../bridge";
+import type { ChampionListEntry } from "../bridge/types";
 
 export const CHAMPION_LIST_KEY = ["champion-list"] as const;
 export const CHAMPION_LIST_STALE_MS = 3_600_000;

@@ -1,7 +1,7 @@
 // The rune, summoner-spell and item lookups: one cached query each, turned
 // into a map once per fetch so every icon view finds its entry at once.
 import { queryOptions, replaceEqualDeep, useQuery } from "@tanstack/react-query";
-import { invoke } from "../../bridge";
+import { invoke } from "../bridge";
 import type { ItemDetails, ItemInfo, RuneInfo, SummonerSpellInfo } from "./types";
 
 /** The catalogues change with the game version, at most once an hour. */

@@ -5,9 +5,9 @@
 // travel unchanged to the statistics commands and into "settings.json";
 // labels are for display only.
 import type { ChampSelectSnapshot } from "../bridge/types";
-import { laneGlyphs, rankIcons, regionIcons, type FilterIcon } from "./vocabularyIcons";
+import { laneGlyphs, rankIcons, regionIcons, type FilterIcon } from "../components/filters/filterIcons";
 
-export type { FilterIcon } from "./vocabularyIcons";
+export type { FilterIcon } from "../components/filters/filterIcons";
 
 export interface FilterOption<Id extends string = string> {
   readonly id: Id;
