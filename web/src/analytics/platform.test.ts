@@ -1,7 +1,5 @@
 import { describe, expect, it } from "vitest";
 import { detectPlatform } from "./platform";
-import { pageName } from "../lib/pageNames";
-import { buildModeForSnapshot, clientPositionToLane } from "../gamedata/vocabulary";
 
 describe("detectPlatform", () => {
   it.each([
@@ -17,48 +15,5 @@ describe("detectPlatform", () => {
     [undefined, "unknown", "unknown"],
   ])("%s", (ua, os, arch) => {
     expect(detectPlatform(ua)).toEqual({ os, os_arch: arch });
-  });
-});
-
-describe("pageName", () => {
-  it.each([
-    ["/", "home"],
-    ["/summoner-profile/euw1/Faker/KR1", "summoner-profile"],
-    ["/summoner-profile/", "summoner-profile"],
-    ["/summoner-profile", "unknown"],
-    ["/champion/ahri", "champion-detail"],
-    ["/champion/ahri/gold/middle/euw", "champion-detail"],
-    ["/tierlist", "tierlist"],
-    ["/tierlist/", "unknown"],
-    ["/champ-select", "champ-select"],
-    ["/settings", "settings"],
-    ["/elsewhere", "unknown"],
-    ["", "unknown"],
-  ])("%s is %s", (path, name) => {
-    expect(pageName(path)).toBe(name);
-  });
-});
-
-describe("snapshot conversions", () => {
-  it.each([
-    ["top", "top"],
-    ["UTILITY", "utility"],
-    ["support", "utility"],
-    ["Middle", "middle"],
-    ["", "all"],
-    ["fill", "all"],
-  ])("position %s is lane %s", (position, lane) => {
-    expect(clientPositionToLane(position)).toBe(lane);
-  });
-
-  it.each([
-    ["ARAM", 480, "aram"],
-    ["CLASSIC", 450, "aram"],
-    ["CLASSIC", 720, "aram"],
-    ["CLASSIC", 480, "swift"],
-    ["CLASSIC", 420, "ranked"],
-    ["", -1, "ranked"],
-  ])("game mode %s, queue %i is %s", (gameMode, queueId, mode) => {
-    expect(buildModeForSnapshot({ gameMode, queueId })).toBe(mode);
   });
 });

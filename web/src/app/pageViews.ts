@@ -3,8 +3,7 @@
 import { useEffect } from "react";
 import { useLocation } from "react-router";
 import { trackEvent } from "../analytics/analytics";
-import { pageName } from "../lib/pageNames";
-import { routePattern } from "./routes";
+import { pageName, routePattern } from "./routes";
 
 export function pageViewProperties(pathname: string) {
   const pattern = routePattern(pathname);

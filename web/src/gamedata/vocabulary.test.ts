@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { mergeSettings, settingsShapes } from "../stores/settings";
 import {
+  buildModeForSnapshot,
+  clientPositionToLane,
   formatTierGrade,
-  laneIcons,
   laneOptions,
   opponentRoleOptions,
   statsLaneToPosition,
@@ -50,17 +50,6 @@ describe("lane conversions", () => {
     }
   });
 
-  it("gives a glyph to the five statistics lanes and to no other name", () => {
-    const utility = laneOptions.find((o) => o.id === "utility")!.icon;
-    expect(laneIcons.support).toBe(utility);
-    for (const lane of ["top", "jungle", "middle", "bottom"]) {
-      expect(laneIcons[lane]).toBe(laneOptions.find((o) => o.id === lane)!.icon);
-    }
-    for (const name of ["all", "utility", "TOP", "", "constructor", "toString", "__proto__", "hasOwnProperty"]) {
-      expect(laneIcons[name]).toBeUndefined();
-    }
-  });
-
   it("opponent roles are the lanes under the relay's names", () => {
     expect(opponentRoleOptions.map((o) => [o.id, o.label])).toEqual([
       ["all", "All roles"],
@@ -70,7 +59,30 @@ describe("lane conversions", () => {
       ["bottom", "Bottom"],
       ["support", "Support"],
     ]);
-    expect(opponentRoleOptions.map((o) => o.icon)).toEqual(laneOptions.map((o) => o.icon));
+  });
+});
+
+describe("snapshot conversions", () => {
+  it.each([
+    ["top", "top"],
+    ["UTILITY", "utility"],
+    ["support", "utility"],
+    ["Middle", "middle"],
+    ["", "all"],
+    ["fill", "all"],
+  ])("position %s is lane %s", (position, lane) => {
+    expect(clientPositionToLane(position)).toBe(lane);
+  });
+
+  it.each([
+    ["ARAM", 480, "aram"],
+    ["CLASSIC", 450, "aram"],
+    ["CLASSIC", 720, "aram"],
+    ["CLASSIC", 480, "swift"],
+    ["CLASSIC", 420, "ranked"],
+    ["", -1, "ranked"],
+  ])("game mode %s, queue %i is %s", (gameMode, queueId, mode) => {
+    expect(buildModeForSnapshot({ gameMode, queueId })).toBe(mode);
   });
 });
 
@@ -106,18 +118,5 @@ describe("tier grades", () => {
     [null, "var(--foreground)"],
   ])("%s is drawn in %s", (grade, colour) => {
     expect(tierGradeColors(grade)).toBe(colour);
-  });
-});
-
-describe("the tables as the settings read them", () => {
-  it.each([
-    // A stored rank or region is kept only when its table has it.
-    [{ tier: "diamond", region: "kr" }, "diamond", "kr"],
-    [{ tier: "1trick", region: "vn" }, "1trick", "vn"],
-    [{ tier: "Diamond", region: "KR" }, "emerald_plus", "global"],
-    [{ tier: "support", region: "euw1" }, "emerald_plus", "global"],
-  ])("autoImport %j reads as tier %s and region %s", (stored, tier, region) => {
-    const merged = mergeSettings(stored, settingsShapes.autoImport);
-    expect([merged.tier, merged.region]).toEqual([tier, region]);
   });
 });

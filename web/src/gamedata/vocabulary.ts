@@ -1,66 +1,62 @@
 // The filters of the statistics screens: rank bucket, region bucket, lane and
-// build mode, with their labels, pictures and order, the conversions between
+// build mode, with their labels and order (their pictures are drawn by the
+// filter controls, components/filters/filterIcons.tsx), the conversions between
 // the page's lane ids, the statistics relay's lane names and the League
 // client's positions, and the tier grades. The ids are wire values: they
 // travel unchanged to the statistics commands and into "settings.json";
 // labels are for display only.
 import type { ChampSelectSnapshot } from "../bridge/types";
-import { laneGlyphs, rankIcons, regionIcons, type FilterIcon } from "../components/filters/filterIcons";
-
-export type { FilterIcon } from "../components/filters/filterIcons";
 
 export interface FilterOption<Id extends string = string> {
   readonly id: Id;
   readonly label: string;
-  /** Always shown at 16 x 16, whatever its own view box. */
-  readonly icon?: FilterIcon;
 }
 
 export const rankOptions = [
   { id: "all", label: "All Ranks" },
-  { id: "1trick", label: "1-Trick", icon: rankIcons.oneTrick },
-  { id: "challenger", label: "Challenger", icon: rankIcons.challenger },
-  { id: "grandmaster", label: "Grandmaster", icon: rankIcons.grandmaster },
-  { id: "master", label: "Master", icon: rankIcons.master },
-  { id: "diamond", label: "Diamond", icon: rankIcons.diamond },
-  { id: "emerald_plus", label: "Emerald+", icon: rankIcons.emeraldPlus },
-  { id: "emerald", label: "Emerald", icon: rankIcons.emerald },
-  { id: "platinum", label: "Platinum", icon: rankIcons.platinum },
-  { id: "gold", label: "Gold", icon: rankIcons.gold },
-  { id: "silver", label: "Silver", icon: rankIcons.silver },
-  { id: "bronze", label: "Bronze", icon: rankIcons.bronze },
-  { id: "iron", label: "Iron", icon: rankIcons.iron },
-  { id: "unranked", label: "Unranked", icon: rankIcons.unranked },
+  { id: "1trick", label: "1-Trick" },
+  { id: "challenger", label: "Challenger" },
+  { id: "grandmaster", label: "Grandmaster" },
+  { id: "master", label: "Master" },
+  { id: "diamond", label: "Diamond" },
+  { id: "emerald_plus", label: "Emerald+" },
+  { id: "emerald", label: "Emerald" },
+  { id: "platinum", label: "Platinum" },
+  { id: "gold", label: "Gold" },
+  { id: "silver", label: "Silver" },
+  { id: "bronze", label: "Bronze" },
+  { id: "iron", label: "Iron" },
+  { id: "unranked", label: "Unranked" },
 ] as const satisfies readonly FilterOption[];
 export type RankId = (typeof rankOptions)[number]["id"];
 
 export const regionOptions = [
-  { id: "global", label: "Global", icon: regionIcons.global },
-  { id: "na", label: "NA", icon: regionIcons.na },
-  { id: "euw", label: "EUW", icon: regionIcons.euw },
-  { id: "eune", label: "EUNE", icon: regionIcons.eune },
-  { id: "kr", label: "KR", icon: regionIcons.kr },
-  { id: "jp", label: "JP", icon: regionIcons.jp },
-  { id: "br", label: "BR", icon: regionIcons.br },
-  { id: "lan", label: "LAN", icon: regionIcons.lan },
-  { id: "las", label: "LAS", icon: regionIcons.las },
-  { id: "oce", label: "OCE", icon: regionIcons.oce },
-  { id: "sg", label: "SG", icon: regionIcons.sg },
-  { id: "tr", label: "TR", icon: regionIcons.tr },
-  { id: "tw", label: "TW", icon: regionIcons.tw },
-  { id: "ru", label: "RU", icon: regionIcons.ru },
-  { id: "vn", label: "VN", icon: regionIcons.vn },
+  { id: "global", label: "Global" },
+  { id: "na", label: "NA" },
+  { id: "euw", label: "EUW" },
+  { id: "eune", label: "EUNE" },
+  { id: "kr", label: "KR" },
+  { id: "jp", label: "JP" },
+  { id: "br", label: "BR" },
+  { id: "lan", label: "LAN" },
+  { id: "las", label: "LAS" },
+  { id: "oce", label: "OCE" },
+  { id: "sg", label: "SG" },
+  { id: "tr", label: "TR" },
+  { id: "tw", label: "TW" },
+  { id: "ru", label: "RU" },
+  { id: "vn", label: "VN" },
 ] as const satisfies readonly FilterOption[];
 export type RegionId = (typeof regionOptions)[number]["id"];
 
 /** Lanes as the page names them; the label is the lane button's tooltip and its picture's text. */
 export const laneOptions = [
-  { id: "all", label: "All", icon: laneGlyphs.all },
-  { id: "top", label: "Top", icon: laneGlyphs.top },
-  { id: "jungle", label: "Jungle", icon: laneGlyphs.jungle },
-  { id: "middle", label: "Middle", icon: laneGlyphs.middle },
-  { id: "bottom", label: "Bottom", icon: laneGlyphs.bottom },
-  { id: "utility", label: "Utility", icon: laneGlyphs.utility },
+  { id: "all", label: "All" },
+  { id: "top", label: "Top" },
+  { id: "jungle", label: "Jungle" },
+  { id: "middle", label: "Middle" },
+  { id: "bottom", label: "Bottom" },
+  { id: "utility", label: "Utility" },
 ] as const satisfies readonly FilterOption[];
 export type LaneId = (typeof laneOptions)[number]["id"];
 
@@ -72,7 +68,6 @@ export type OpponentRole = "all" | StatsLane;
 export const opponentRoleOptions: readonly FilterOption<OpponentRole>[] = laneOptions.map((o) => ({
   id: o.id === "utility" ? "support" : o.id,
   label: o.label === "All" ? "All roles" : o.label === "Utility" ? "Support" : o.label,
-  icon: o.icon,
 }));
 
 export const buildModeOptions = [
@@ -88,21 +83,6 @@ export const regionIds: readonly RegionId[] = regionOptions.map((o) => o.id);
 
 const own = <T>(table: Readonly<Record<string, T>>, key: string): T | undefined =>
   Object.hasOwn(table, key) ? table[key] : undefined;
-
-/**
- * The position glyph of a statistics lane name; any other name has none. The
- * table has no prototype, so the names every object answers ("constructor",
- * "toString") are not lanes either.
- */
-export const laneIcons: { readonly [lane: string]: FilterIcon | undefined } = Object.freeze(
-  Object.assign(Object.create(null) as Record<string, FilterIcon>, {
-    top: laneGlyphs.top,
-    jungle: laneGlyphs.jungle,
-    middle: laneGlyphs.middle,
-    bottom: laneGlyphs.bottom,
-    support: laneGlyphs.utility,
-  } satisfies Record<StatsLane, FilterIcon>),
-);
 
 const STATS_LANES: ReadonlySet<string> = new Set(["top", "jungle", "middle", "bottom"]);
 

@@ -1,6 +1,18 @@
 // The filter tables' pictures, drawn here so that no filter ever waits for a
 // file or the network. Each keeps its own view box and is shown at 16 x 16.
 import { useId, type ReactNode, type SVGProps } from "react";
+import {
+  buildModeOptions,
+  laneOptions,
+  opponentRoleOptions,
+  rankOptions,
+  regionOptions,
+  type FilterOption,
+  type OpponentRole,
+  type RankId,
+  type RegionId,
+  type StatsLane,
+} from "../../gamedata/vocabulary";
 
 export type FilterIcon = (props: SVGProps<SVGSVGElement>) => ReactNode;
 
@@ -268,3 +280,47 @@ export const laneGlyphs = {
     "SupportIcon",
   ),
 };
+
+/** A filter option with its picture, always shown at 16 x 16 whatever its own view box. */
+export interface PicturedOption<Id extends string = string> extends FilterOption<Id> {
+  readonly icon?: FilterIcon;
+}
+
+const pictured = <Id extends string>(options: readonly FilterOption<Id>[], icons: Partial<Record<Id, FilterIcon>>): readonly PicturedOption<Id>[] =>
+  options.map((o) => ({ ...o, icon: icons[o.id] }));
+
+export const rankChoices = pictured<RankId>(rankOptions, {
+  "1trick": rankIcons.oneTrick,
+  challenger: rankIcons.challenger,
+  grandmaster: rankIcons.grandmaster,
+  master: rankIcons.master,
+  diamond: rankIcons.diamond,
+  emerald_plus: rankIcons.emeraldPlus,
+  emerald: rankIcons.emerald,
+  platinum: rankIcons.platinum,
+  gold: rankIcons.gold,
+  silver: rankIcons.silver,
+  bronze: rankIcons.bronze,
+  iron: rankIcons.iron,
+  unranked: rankIcons.unranked,
+});
+export const regionChoices = pictured<RegionId>(regionOptions, regionIcons);
+export const laneChoices = laneOptions.map((o) => ({ ...o, icon: laneGlyphs[o.id] as FilterIcon }));
+export const buildModeChoices = pictured(buildModeOptions, {});
+
+/**
+ * The position glyph of a statistics lane name; any other name has none. The
+ * table has no prototype, so the names every object answers ("constructor",
+ * "toString") are not lanes either.
+ */
+export const laneIcons: { readonly [lane: string]: FilterIcon | undefined } = Object.freeze(
+  Object.assign(Object.create(null) as Record<string, FilterIcon>, {
+    top: laneGlyphs.top,
+    jungle: laneGlyphs.jungle,
+    middle: laneGlyphs.middle,
+    bottom: laneGlyphs.bottom,
+    support: laneGlyphs.utility,
+  } satisfies Record<StatsLane, FilterIcon>),
+);
+
+export const opponentRoleChoices = pictured<OpponentRole>(opponentRoleOptions, { all: laneGlyphs.all, ...laneIcons });
