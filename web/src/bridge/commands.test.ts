@@ -5,7 +5,7 @@
 import { describe, expectTypeOf, it } from "vitest";
 import { invoke } from "./core";
 import { createBridgeDouble } from "./double/double";
-import { invokeWithReport } from "./report";
+import { invokeWithReport } from "../analytics/report";
 import type { ApplyRunePageResult, ChampSelectSnapshot, MatchDto } from "./types";
 
 describe("the typed command map", () => {

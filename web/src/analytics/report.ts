@@ -1,6 +1,6 @@
-import { reportException } from "../analytics/analytics";
-import type { ArgList, CommandName, CommandResult } from "./commands";
-import { invoke } from "./core";
+import { reportException } from "./analytics";
+import type { ArgList, CommandName, CommandResult } from "../bridge/commands";
+import { invoke } from "../bridge/core";
 
 /**
  * Invokes like `invoke`; a failure is first reported with the property
