@@ -14,7 +14,7 @@ declare module "vitest" {
 }
 
 /** The pages under src/ that test files open by these paths, relative to web/. */
-export const TEST_PAGES = ["src/components/browser/page.html", "src/features/draft/browser/page.html", "src/gamedata/assets/browser/page.html"];
+export const TEST_PAGES = ["test/pages/controls/page.html", "test/pages/draft/page.html", "test/pages/images/page.html"];
 
 export default async function setup(project: TestProject) {
   const web = resolve(import.meta.dirname, "..");
@@ -64,7 +64,7 @@ async function buildPages(web: string, dir: string) {
       emptyOutDir: true,
       minify: false,
       chunkSizeWarningLimit: 2048,
-      lib: { entry: join(web, "src/bridge/double/browser.ts"), formats: ["iife"], name: "QuillmereDouble", fileName: () => "double.js" },
+      lib: { entry: join(web, "test/double/browser.ts"), formats: ["iife"], name: "QuillmereDouble", fileName: () => "double.js" },
     },
   });
 }

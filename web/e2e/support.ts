@@ -10,7 +10,7 @@ import { createInterface } from "node:readline";
 import { gunzipSync } from "node:zlib";
 import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
 import { afterAll, beforeAll, inject } from "vitest";
-import type { DoubleOptions } from "../src/bridge/double/double";
+import type { DoubleOptions } from "../test/double/double";
 
 const types: Record<string, string> = {
   ".html": "text/html; charset=utf-8",

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { freshPage, settle } from "../testing/harness";
+import { freshPage, settle } from "../../test/harness";
 import {
   analyticsState,
   applyTelemetryConsent,

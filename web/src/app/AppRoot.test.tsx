@@ -3,7 +3,7 @@ import { useState } from "react";
 import { MemoryRouter, useLocation, useNavigate } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { startTelemetry } from "../analytics/analytics";
-import { freshPage } from "../testing/harness";
+import { freshPage } from "../../test/harness";
 import { ERROR_BOUNDARY_HANDLER, ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";
 import { refreshCounter, useRefreshCounter } from "../state/refreshCounter";

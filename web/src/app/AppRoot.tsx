@@ -17,7 +17,7 @@ import { SplashScreen } from "./SplashScreen";
 
 // The browser tests' handle on the router (their build only).
 const TestProbe =
-  import.meta.env.MODE === "e2e" ? lazy(() => import("../e2e-hooks").then((m) => ({ default: m.NavigateProbe }))) : null;
+  import.meta.env.MODE === "e2e" ? lazy(() => import("../../test/e2e-hooks").then((m) => ({ default: m.NavigateProbe }))) : null;
 
 export function AppRoot() {
   const counter = useRefreshCounter();

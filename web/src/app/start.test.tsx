@@ -2,7 +2,7 @@ import { act } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { analyticsState } from "../analytics/analytics";
 import { autoImport, champSelect, debug, pickSuggestions } from "../stores/settings";
-import { freshPage, settle } from "../testing/harness";
+import { freshPage, settle } from "../../test/harness";
 import { startPage, type StartedPage } from "./start";
 
 const relay = { host: "https://relay.test", projectKey: "phc_x" };

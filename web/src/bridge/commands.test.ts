@@ -4,7 +4,7 @@
 // never run, so nothing is sent.
 import { describe, expectTypeOf, it } from "vitest";
 import { invoke } from "./core";
-import { createBridgeDouble } from "./double/double";
+import { createBridgeDouble } from "../../test/double/double";
 import { invokeWithReport } from "../analytics/report";
 import type { ApplyRunePageResult, ChampSelectSnapshot, MatchDto } from "./types";
 

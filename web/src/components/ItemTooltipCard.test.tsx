@@ -2,7 +2,7 @@ import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../bridge";
 import { AssetProvider } from "../gamedata/assets/AssetProvider";
-import { freshPage } from "../testing/harness";
+import { freshPage } from "../../test/harness";
 import { itemStatStyles } from "../gamedata/items";
 import type { ItemDetails } from "../gamedata/types";
 import { ItemTooltipCard } from "./ItemTooltipCard";

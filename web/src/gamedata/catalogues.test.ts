@@ -1,6 +1,6 @@
 import { QueryClient } from "@tanstack/react-query";
 import { describe, expect, it } from "vitest";
-import { freshPage } from "../testing/harness";
+import { freshPage } from "../../test/harness";
 import { itemsQuery, runesQuery, shareLookup, summonerSpellsQuery } from "./catalogues";
 
 const answering = (values: Record<string, unknown>) => freshPage({ values }).double;

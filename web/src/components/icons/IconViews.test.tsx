@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../../bridge";
 import { AssetProvider, useAsset } from "../../gamedata/assets/AssetProvider";
 import type { AssetRequest } from "../../gamedata/assets/assetKey";
-import { freshPage } from "../../testing/harness";
+import { freshPage } from "../../../test/harness";
 import { ChampionIconView, GameAssetIconView, ItemIconView, RuneIconView, StatShardIconView, SummonerSpellIconView } from ".";
 
 // The program behind the bridge: catalogue commands answer when the test

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { availableUpdate, updateFailureTexts } from "../../bridge/double/updateFixtures";
+import { availableUpdate, updateFailureTexts } from "../../../test/double/updateFixtures";
 import { startTelemetry } from "../../analytics/analytics";
-import { freshPage, settle } from "../../testing/harness";
+import { freshPage, settle } from "../../../test/harness";
 import { announceUpdate, checkForUpdates, CHECK_LIMIT_MS, detectUpgrade, installUpdate, LAST_LAUNCHED_KEY, resetUpdateFlowForTests } from "./flow";
 
 const toasts = vi.hoisted(() => {

@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { autoUpdate } from "../../stores/settings";
-import { freshPage } from "../../testing/harness";
+import { freshPage } from "../../../test/harness";
 import { resetUpdateFlowForTests } from "./flow";
 import { CHECK_EVERY_MS, FIRST_CHECK_MS, useUpdateChecker } from "./useUpdateChecker";
 

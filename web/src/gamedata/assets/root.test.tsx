@@ -4,7 +4,7 @@ import { Providers } from "../../app/Providers";
 import { createQueryClient } from "../../app/queryClient";
 import { useRefreshCounter, refreshCounter } from "../../state/refreshCounter";
 import { ItemIconView } from "../../components/icons";
-import { freshPage } from "../../testing/harness";
+import { freshPage } from "../../../test/harness";
 
 afterEach(cleanup);
 

@@ -1,13 +1,13 @@
 // What the browser tests reach of the running page (their build only).
 import { useEffect } from "react";
 import { useLocation, useNavigate } from "react-router";
-import type { StartedPage } from "./app/start";
-import { refreshCounter } from "./state/refreshCounter";
-import { applyTelemetryConsent, analyticsState, logError, reportException, trackEvent } from "./analytics/analytics";
-import { champSelectStore } from "./state/champSelect";
-import { lcuConnection } from "./state/lcuConnection";
-import { savedAccounts } from "./stores/savedAccounts";
-import { autoImport, debug } from "./stores/settings";
+import type { StartedPage } from "../src/app/start";
+import { refreshCounter } from "../src/state/refreshCounter";
+import { applyTelemetryConsent, analyticsState, logError, reportException, trackEvent } from "../src/analytics/analytics";
+import { champSelectStore } from "../src/state/champSelect";
+import { lcuConnection } from "../src/state/lcuConnection";
+import { savedAccounts } from "../src/stores/savedAccounts";
+import { autoImport, debug } from "../src/stores/settings";
 
 let navigate: ReturnType<typeof useNavigate> | null = null;
 let path = "";

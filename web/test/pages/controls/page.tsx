@@ -4,10 +4,10 @@
 // a text fitted to its width.
 import { useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
-import "../../index.css";
-import { BuildModeSelect, LaneToggle, OpponentRoleSelect, RankSelect, RegionSelect } from "../filters";
-import { MotionContainer, MotionItem, MotionList } from "../motion";
-import { useFitText } from "../useFitText";
+import "../../../src/index.css";
+import { BuildModeSelect, LaneToggle, OpponentRoleSelect, RankSelect, RegionSelect } from "../../../src/components/filters";
+import { MotionContainer, MotionItem, MotionList } from "../../../src/components/motion";
+import { useFitText } from "../../../src/components/useFitText";
 
 export interface ControlsState {
   lane: string;

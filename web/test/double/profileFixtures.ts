@@ -3,12 +3,12 @@
 // tests/data/real (ranked solo, ARAM, an 11.9 clash game whose duration is
 // in milliseconds, an arena game with Hangul Riot IDs), windowed by `start`,
 // `count` and `queue` as the relay does; and 170 champions in five lanes.
-import arenaJson from "../../../../tests/data/real/riot-match-v5_KR_8322458588_arena-1750_16.15.json";
-import aramJson from "../../../../tests/data/real/riot-match-v5_JP1_518347273_aram-450_15.13.json";
-import clashJson from "../../../../tests/data/real/riot-match-v5_NA1_3891319810_clash-700_11.9_duration-in-ms.json";
-import soloJson from "../../../../tests/data/real/riot-match-v5_JP1_517549376_ranked-solo-420_15.12.json";
-import frameJson from "../../../e2e/data/frame.json";
-import type { MatchDto, MatchParticipant, TierList, TierListRow } from "../types";
+import arenaJson from "../../../tests/data/real/riot-match-v5_KR_8322458588_arena-1750_16.15.json";
+import aramJson from "../../../tests/data/real/riot-match-v5_JP1_518347273_aram-450_15.13.json";
+import clashJson from "../../../tests/data/real/riot-match-v5_NA1_3891319810_clash-700_11.9_duration-in-ms.json";
+import soloJson from "../../../tests/data/real/riot-match-v5_JP1_517549376_ranked-solo-420_15.12.json";
+import frameJson from "../../e2e/data/frame.json";
+import type { MatchDto, MatchParticipant, TierList, TierListRow } from "../../src/bridge/types";
 
 const samples = {
   solo: soloJson as unknown as MatchDto,

@@ -3,9 +3,9 @@
 // store plug-in keeps its files in memory (written 100 ms after the last
 // change, as the real one), events are pushed by the test, and each command
 // can be slowed down or made to fail with the program's own texts.
-import type { CommandArgs, CommandName, CommandResult } from "../commands";
-import type { Transport } from "../transport";
-import type { ApplyRunePageResult, ChampSelectSnapshot } from "../types";
+import type { CommandArgs, CommandName, CommandResult } from "../../src/bridge/commands";
+import type { Transport } from "../../src/bridge/transport";
+import type { ApplyRunePageResult, ChampSelectSnapshot } from "../../src/bridge/types";
 import * as fx from "./fixtures";
 import { updateAnswers } from "./updateFixtures";
 import { matchWindow } from "./profileFixtures";

@@ -3,16 +3,16 @@
 // the full draft. The tests push snapshots through `window.__double` and set
 // the page's own inputs (position, filters, width) through `window.__draft`.
 import "./options";
-import "../../../bridge/double/browser";
+import "../../double/browser";
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Tooltip } from "radix-ui";
 import { useState, useSyncExternalStore, type ReactNode } from "react";
 import { createRoot } from "react-dom/client";
-import { createQueryClient } from "../../../app/queryClient";
-import "../../../index.css";
-import { AssetProvider } from "../../../gamedata/assets/AssetProvider";
-import { isInChampSelect, snapshotBuildMode, snapshotPosition, useChampSelect, useLcuConnected } from "../../../state";
-import { BansStrip, DraftAnalysisSection, draftDerivations, scraperLoad } from "..";
+import { createQueryClient } from "../../../src/app/queryClient";
+import "../../../src/index.css";
+import { AssetProvider } from "../../../src/gamedata/assets/AssetProvider";
+import { isInChampSelect, snapshotBuildMode, snapshotPosition, useChampSelect, useLcuConnected } from "../../../src/state";
+import { BansStrip, DraftAnalysisSection, draftDerivations, scraperLoad } from "../../../src/features/draft";
 
 export interface DraftPageState {
   /** The position in use; null follows the snapshot's assigned position. */

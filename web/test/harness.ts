@@ -1,11 +1,11 @@
 // A page without the program: every page-wide value forgotten, the bridge's
 // double behind the transport and a recording analytics client.
-import { setTransport } from "../bridge/core";
-import { createBridgeDouble, type DoubleOptions } from "../bridge/double/double";
-import { resetChampSelectStoreForTests } from "../state/champSelect";
-import { resetLcuConnectionForTests } from "../state/lcuConnection";
-import { configureAnalytics, resetAnalyticsForTests, type AnalyticsClient, type ClientSettings } from "../analytics/analytics";
-import { resetPageLifetimeForTests, settingsFile } from "../stores/files";
+import { setTransport } from "../src/bridge/core";
+import { createBridgeDouble, type DoubleOptions } from "./double/double";
+import { resetChampSelectStoreForTests } from "../src/state/champSelect";
+import { resetLcuConnectionForTests } from "../src/state/lcuConnection";
+import { configureAnalytics, resetAnalyticsForTests, type AnalyticsClient, type ClientSettings } from "../src/analytics/analytics";
+import { resetPageLifetimeForTests, settingsFile } from "../src/stores/files";
 
 export interface RecordedCall {
   method: keyof AnalyticsClient;

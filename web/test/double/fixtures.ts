@@ -18,7 +18,7 @@ import type {
   SummonerProfile,
   SummonerSpellInfo,
   TierList,
-} from "../types";
+} from "../../src/bridge/types";
 
 export const idleSnapshot: ChampSelectSnapshot = {
   phase: "None",

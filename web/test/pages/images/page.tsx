@@ -3,15 +3,15 @@
 // program. dd_get_asset answers a cache path made from the asset key, at
 // once or when the test releases it. The tests steer it through
 // `window.__images`.
-import "../../../bridge/double/browser";
+import "../../double/browser";
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { useSyncExternalStore } from "react";
 import { createRoot } from "react-dom/client";
-import { ChampionIconView, ItemIconView } from "../../../components/icons";
-import "../../../index.css";
-import { AssetProvider } from "../AssetProvider";
-import { assetKey, type AssetRequest } from "../assetKey";
-import { AssetResolver } from "../resolver";
+import { ChampionIconView, ItemIconView } from "../../../src/components/icons";
+import "../../../src/index.css";
+import { AssetProvider } from "../../../src/gamedata/assets/AssetProvider";
+import { assetKey, type AssetRequest } from "../../../src/gamedata/assets/assetKey";
+import { AssetResolver } from "../../../src/gamedata/assets/resolver";
 import { cachePath } from "./paths";
 
 export type ShownView = { slot: string; kind: "item" | "champion"; id: number };

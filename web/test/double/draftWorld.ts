@@ -18,7 +18,7 @@ import type {
   OpponentBuild,
   TierList,
   TierListRow,
-} from "../types";
+} from "../../src/bridge/types";
 import { championBuild, currentSummoner } from "./fixtures";
 
 type Role = "top" | "jungle" | "middle" | "bottom" | "support";

@@ -1,7 +1,7 @@
 // The double's options for the draft test page, set before the double loads:
 // the full draft, a connected League client, plus what the test puts in the
 // address's hash as JSON.
-import type { DoubleOptions } from "../../../bridge/double/double";
+import type { DoubleOptions } from "../../double/double";
 
 function fromHash(): DoubleOptions {
   try {
