@@ -22,11 +22,8 @@ const ALLOWED = {
   bridge: [],
 };
 
-/**
- * Test code reaches whatever it tests: it is held to the index rule only.
- * The unit tests, the double, the harness, the browser test pages, the hooks.
- */
-const TEST = /\.test\.tsx?$|(^|\/)browser\/|^testing\/|^bridge\/double\/|^e2e-hooks\.ts$/;
+/** A unit test reaches whatever it tests: it is held to the index rule only. */
+const TEST = /\.test\.tsx?$/;
 
 const INDEX = new Set(["index", "index.ts", "index.tsx"]);
 
@@ -48,14 +45,18 @@ function isFolder(root, name) {
 }
 
 /** Why `importer` may not import `target` (both absolute), or null when it may. */
-export function violation(root, importer, target) {
+export function violation(root, importer, target, tests) {
   const from = inside(root, importer);
+  // The page's tests (web/test: the double, the harness, the test pages, the
+  // hooks of the browser tests' build) use the page; the page never uses them
+  // (its unit tests aside), so none of them can end up in what the program ships.
+  if (from && tests && inside(tests, target) && !TEST.test(from[from.length - 1])) return "the page may not import from its tests (test/)";
   const to = inside(root, target);
   if (!from || !to) return null;
   const fromTop = from.length > 1 ? from[0] : "";
   const toTop = to.length > 1 || isFolder(root, to[0]) ? to[0] : "";
   // A file at the top of src (the entry, its style sheet) is not a folder's.
-  if (toTop !== "" && fromTop !== toTop && !TEST.test(from.join("/"))) {
+  if (toTop !== "" && fromTop !== toTop && !TEST.test(from[from.length - 1])) {
     const allowed = ALLOWED[fromTop];
     const who = fromTop === "" ? from[0] : `${fromTop}/`;
     if (!allowed) return `${who} is not a folder the boundaries know: list what it may import in eslint/boundaries.js`;
@@ -75,15 +76,17 @@ const rule = {
   meta: {
     type: "problem",
     docs: { description: "Keeps the page's folders in their direction of use and features behind their index." },
-    schema: [{ type: "object", properties: { root: { type: "string" } }, required: ["root"], additionalProperties: false }],
+    schema: [
+      { type: "object", properties: { root: { type: "string" }, tests: { type: "string" } }, required: ["root"], additionalProperties: false },
+    ],
     messages: { boundary: "{{why}}." },
   },
   create(context) {
-    const root = context.options[0].root;
+    const { root, tests } = context.options[0];
     const file = context.filename;
     const check = (source) => {
       if (!source || typeof source.value !== "string" || !source.value.startsWith(".")) return;
-      const why = violation(root, file, path.resolve(path.dirname(file), source.value));
+      const why = violation(root, file, path.resolve(path.dirname(file), source.value), tests);
       if (why) context.report({ node: source, messageId: "boundary", data: { why } });
     };
     return {

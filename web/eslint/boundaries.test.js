@@ -9,10 +9,13 @@ RuleTester.afterAll = afterAll;
 
 const root = "/page/src";
 const tester = new RuleTester({ languageOptions: { ecmaVersion: 2022, sourceType: "module" } });
-const options = [{ root }];
+const tests = "/page/test";
+const options = [{ root, tests }];
 
-// [importing file, import statement]
+// [importing file, import statement]; a path starting with "../" is a file of the page's folder, beside src/.
 const allowed = [
+  ["../test/harness.ts", 'import { setTransport } from "../src/bridge/core";'],
+  ["../test/pages/draft/page.tsx", 'import { refreshCounter } from "../../../src/state/refreshCounter";'],
   ["features/draft/Panel.tsx", 'import { MatchRow } from "../profile";'],
   ["features/draft/Panel.tsx", 'import { MatchRow } from "../profile/index";'],
   ["features/draft/Panel.tsx", 'import { MatchRow } from "../profile/index.ts";'],
@@ -27,7 +30,8 @@ const allowed = [
   ["app/AppRoot.tsx", 'import { useAccountSync } from "../stores/accountSync";'],
   ["main.tsx", 'import { startPage } from "./app/start";'],
   ["main.tsx", 'import "./index.css";'],
-  // A test reaches whatever it tests.
+  // A test reaches whatever it tests, the harness too.
+  ["stores/files.test.ts", 'import { freshPage } from "../../test/harness";'],
   ["gamedata/assets/root.test.tsx", 'import { createQueryClient } from "../../app/queryClient";'],
   ["state/champSelect.ts", 'import { listen } from "../bridge/core";'],
   ["stores/accountSync.test.tsx", 'import { createQueryClient } from "../app/queryClient";'],
@@ -48,6 +52,8 @@ const refused = [
   ["features/frame/HistoryNavButtons.tsx", 'import { refreshCounter } from "../../app/refreshCounter";', "features/ may not import from app/."],
   ["main.tsx", 'import { autoImport } from "./stores/settings";', "main.tsx may not import from stores/."],
   ["lib/helpers.ts", 'import { invoke } from "../bridge";', "lib/ is not a folder the boundaries know: list what it may import in eslint/boundaries.js."],
+  ["app/AppRoot.tsx", 'const hooks = import("../../test/e2e-hooks");', "the page may not import from its tests (test/)."],
+  ["bridge/core.ts", 'import { createBridgeDouble } from "../../test/double/double";', "the page may not import from its tests (test/)."],
   // A test is still held to a feature's index.
   ["features/draft/rules.test.ts", 'import { MatchRow } from "../profile/MatchRow";', "features/profile is used only through its index: import \"features/profile\", not its file MatchRow."],
   ["bridge/index.ts", 'export { DraftPanel } from "../features/draft";', "bridge/ may not import from features/."],

@@ -12,7 +12,7 @@ import { autoImport, debug } from "../src/stores/settings";
 let navigate: ReturnType<typeof useNavigate> | null = null;
 let path = "";
 
-/** Mounted nowhere by default; the tests' build renders it to get the router. */
+/** Drawn beside the application by the tests' build (e2e.tsx), to get the router. */
 export function NavigateProbe() {
   const go = useNavigate();
   const location = useLocation();

@@ -1,7 +1,7 @@
 // The layout of the window's content and the page-wide behaviours started at
 // its first drawing.
 import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "lucide-react";
-import { lazy, Suspense, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Toaster } from "sonner";
 import { useChampSelectRedirect } from "../features/champ-select";
 import { TitleBar, TopNav } from "../features/frame";
@@ -14,10 +14,6 @@ import { RouteArea, ScreenPreloads } from "./routes";
 import { RuntimeMarkers } from "./RuntimeMarkers";
 import { useScrollTopOnEntry } from "./scrollOnEntry";
 import { SplashScreen } from "./SplashScreen";
-
-// The browser tests' handle on the router (their build only).
-const TestProbe =
-  import.meta.env.MODE === "e2e" ? lazy(() => import("../../test/e2e-hooks").then((m) => ({ default: m.NavigateProbe }))) : null;
 
 export function AppRoot() {
   const counter = useRefreshCounter();
@@ -39,11 +35,6 @@ export function AppRoot() {
       <SplashScreen ready={ready} />
       <RuntimeMarkers />
       <ScreenPreloads />
-      {TestProbe && (
-        <Suspense>
-          <TestProbe />
-        </Suspense>
-      )}
       <TitleBar />
       <div ref={scrollArea} data-scroll-root className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto" style={{ scrollPaddingTop: "3rem" }}>
         <div data-scroll-marker className="h-px" />
