@@ -3,9 +3,9 @@
 import { setTransport } from "../src/bridge/core";
 import { createBridgeDouble, type DoubleOptions } from "./double/double";
 import { resetChampSelectStoreForTests } from "../src/state/champSelect";
-import { resetLcuConnectionForTests } from "../src/state/lcuConnection";
 import { configureAnalytics, resetAnalyticsForTests, type AnalyticsClient, type ClientSettings } from "../src/analytics/analytics";
-import { resetPageLifetimeForTests, settingsFile } from "../src/stores/files";
+import { resetPageLifetimeForTests } from "../src/state/pageLifetime";
+import { settingsFile } from "../src/stores/files";
 
 export interface RecordedCall {
   method: keyof AnalyticsClient;
@@ -48,7 +48,6 @@ export function recordingClient() {
 
 export function freshPage(options: DoubleOptions = {}) {
   resetPageLifetimeForTests();
-  resetLcuConnectionForTests();
   resetChampSelectStoreForTests();
   resetAnalyticsForTests();
   const double = createBridgeDouble(options);

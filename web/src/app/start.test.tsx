@@ -58,6 +58,8 @@ describe("the start", () => {
       // The consent, read straight from the file, then the install id.
       "plugin:store|get telemetry",
       "plugin:store|get telemetry.install_id",
+      // The first drawing's upgrade detection: the previous launch's version.
+      "plugin:store|get app.last_launched_version",
     ]);
     // Both subscriptions start at the first drawing, each with its catch-up.
     for (const [listen, catchUp] of [

@@ -4,7 +4,8 @@ import { useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
 import type { BuildMode } from "../gamedata/vocabulary";
 import { createStoreBinding } from "./binding";
-import { pageLifetime, settingsFile } from "./files";
+import { pageLifetime } from "../state/pageLifetime";
+import { settingsFile } from "./files";
 
 export interface RuneSelection {
   primaryStyleId: number;

@@ -3,7 +3,8 @@
 import { useMemo, useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
 import { logError } from "../analytics/analytics";
-import { accountsFile, pageLifetime } from "./files";
+import { pageLifetime } from "../state/pageLifetime";
+import { accountsFile } from "./files";
 
 export interface SavedAccount {
   puuid: string;
