@@ -34,7 +34,7 @@ const entry = join(tmp, "entry.ts");
 const { writeFileSync } = await import("node:fs");
 writeFileSync(
   entry,
-  `export * from ${JSON.stringify(join(web, "src/features/draft/rules.ts"))};\nexport * from ${JSON.stringify(join(web, "src/bridge/double/draftWorld.ts"))};\nexport { currentSummoner } from ${JSON.stringify(join(web, "src/bridge/double/fixtures.ts"))};\n`,
+  `export * from ${JSON.stringify(join(web, "src/features/draft/rules.ts"))};\nexport * from ${JSON.stringify(join(web, "test/double/draftWorld.ts"))};\nexport { currentSummoner } from ${JSON.stringify(join(web, "test/double/fixtures.ts"))};\n`,
 );
 execFileSync(join(web, "node_modules/.bin/esbuild"), [entry, "--bundle", "--platform=node", "--format=esm", "--log-level=warning", `--outfile=${join(tmp, "rules.mjs")}`]);
 const R = await import(pathToFileURL(join(tmp, "rules.mjs")).href);
@@ -142,7 +142,7 @@ try {
   const page = await (await browser.newContext({ viewport: { width: 1000, height: 1400 } })).newPage();
   // Relay latency as a slow relay gives it, so that requests overlap.
   const options = { latency: { lolalytics_get_champion_synergy: 120, lolalytics_get_opponent_build: 120, lolalytics_get_champion: 60, lolalytics_get_tierlist: 60 } };
-  await page.goto(`${origin}/src/features/draft/browser/page.html#${encodeURIComponent(JSON.stringify(options))}`);
+  await page.goto(`${origin}/test/pages/draft/page.html#${encodeURIComponent(JSON.stringify(options))}`);
   await page.waitForFunction(() => window.__draft !== undefined && window.__double?.listening("champ-select:update"));
   const STATS = ["lolalytics_list_champions", "lolalytics_get_tierlist", "lolalytics_get_champion", "lolalytics_get_champion_synergy", "lolalytics_get_opponent_build", "api_get_matches_by_puuid"];
   await page.evaluate((stats) => {

@@ -67,7 +67,7 @@ await build({
     outDir: join(work, "double"),
     emptyOutDir: true,
     minify: false,
-    lib: { entry: join(web, "src/bridge/double/browser.ts"), formats: ["iife"], name: "QuillmereDouble", fileName: () => "double.js" },
+    lib: { entry: join(web, "test/double/browser.ts"), formats: ["iife"], name: "QuillmereDouble", fileName: () => "double.js" },
   },
 });
 const doubleScript = readFileSync(join(work, "double", "double.js"), "utf8");

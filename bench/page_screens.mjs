@@ -69,8 +69,8 @@ if (PROFILE_DIR) await build({ root: web, mode: "e2e", logLevel: "error", build:
 const entry = join(work, "bench-double.ts");
 writeFileSync(
   entry,
-  `import ${JSON.stringify(join(web, "src/bridge/double/browser.ts"))};
-import { largeTierList, profileMatches } from ${JSON.stringify(join(web, "src/bridge/double/profileFixtures.ts"))};
+  `import ${JSON.stringify(join(web, "test/double/browser.ts"))};
+import { largeTierList, profileMatches } from ${JSON.stringify(join(web, "test/double/profileFixtures.ts"))};
 const tier = largeTierList();
 window.__double.setHandler("lolalytics_get_tierlist", () => tier);
 window.__double.setHandler("api_get_matches_by_puuid", (a) => {
@@ -104,7 +104,7 @@ await build({
     emptyOutDir: true,
     minify: false,
     chunkSizeWarningLimit: 4096,
-    lib: { entry: join(web, "src/bridge/double/browser.ts"), formats: ["iife"], name: "QuillmerePlainDouble", fileName: () => "double.js" },
+    lib: { entry: join(web, "test/double/browser.ts"), formats: ["iife"], name: "QuillmerePlainDouble", fileName: () => "double.js" },
   },
 });
 const plainDoubleScript = readFileSync(join(work, "plain-double", "double.js"), "utf8");
@@ -113,7 +113,7 @@ const plainDoubleScript = readFileSync(join(work, "plain-double", "double.js"), 
 const dataEntry = join(work, "champ-select-data.ts");
 writeFileSync(
   dataEntry,
-  `export * from ${JSON.stringify(join(web, "e2e/buildsData.ts"))};\nexport { champSelectSnapshot } from ${JSON.stringify(join(web, "src/bridge/double/fixtures.ts"))};\n`,
+  `export * from ${JSON.stringify(join(web, "e2e/buildsData.ts"))};\nexport { champSelectSnapshot } from ${JSON.stringify(join(web, "test/double/fixtures.ts"))};\n`,
 );
 // (buildsData.ts finds the samples from its own folder.)
 execFileSync(join(web, "node_modules/.bin/esbuild"), [
@@ -165,7 +165,8 @@ async function buildRevision(rev, name) {
         emptyOutDir: true,
         minify: false,
         chunkSizeWarningLimit: 4096,
-        lib: { entry: join(tree, "web/src/bridge/double/browser.ts"), formats: ["iife"], name: "QuillmereRevisionDouble", fileName: () => "double.js" },
+        // The double moved from src/bridge/double to test/double: an older revision has it only at the second.
+        lib: { entry: ["web/test/double/browser.ts", "web/src/bridge/double/browser.ts"].map((p) => join(tree, p)).find((p) => existsSync(p)), formats: ["iife"], name: "QuillmereRevisionDouble", fileName: () => "double.js" },
       },
     });
     return { rev, shipped: shippedDir, page: pageDir, namedPage: namedDir, doubleScript: readFileSync(join(work, `${name}-double`, "double.js"), "utf8") };

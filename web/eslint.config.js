@@ -1,5 +1,5 @@
 // The page's lint: the recommended JavaScript and TypeScript rules, the rules
-// of hooks, and the folder boundaries of web/src (eslint/boundaries.js).
+// of hooks, and the folder boundaries of web/src and web/test (eslint/boundaries.js).
 import path from "node:path";
 import js from "@eslint/js";
 import { defineConfig } from "eslint/config";
@@ -9,6 +9,7 @@ import tseslint from "typescript-eslint";
 import boundaries from "./eslint/boundaries.js";
 
 const src = path.join(import.meta.dirname, "src");
+const test = path.join(import.meta.dirname, "test");
 
 export default defineConfig(
   { ignores: ["dist/", "node_modules/", "e2e/.build/"] },
@@ -22,10 +23,10 @@ export default defineConfig(
     },
   },
   {
-    files: ["src/**/*.{ts,tsx}"],
+    files: ["src/**/*.{ts,tsx}", "test/**/*.{ts,tsx}"],
     languageOptions: { globals: globals.browser },
     plugins: { boundaries },
-    rules: { "boundaries/layers": ["error", { root: src }] },
+    rules: { "boundaries/layers": ["error", { root: src, tests: test }] },
   },
   {
     files: ["e2e/**/*.ts", "eslint/**/*.js", "*.config.{js,ts}"],

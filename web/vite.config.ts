@@ -1,14 +1,36 @@
-import { defineConfig } from "vitest/config";
+import { defineConfig, type Plugin } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
 // The build output is embedded into the desktop program, so every file must be
 // a real file (no inlined data: URLs for fonts) and nothing may come from a
 // remote origin.
-const featureModule = /\/src\/features\/(?![^?]*\/browser\/)[^?]*\.tsx?$/;
+const featureModule = /\/src\/features\/[^?]*\.tsx?$/;
 
-export default defineConfig({
-  plugins: [react(), tailwindcss()],
+const PAGE_ENTRY = '<script type="module" src="/src/main.tsx"></script>';
+const TEST_ENTRY = '<script type="module" src="/test/e2e.tsx"></script>';
+
+/**
+ * The browser tests' build ("e2e" mode) is the program's document with its
+ * own entry (test/e2e.tsx), which starts the real page with the tests' hooks;
+ * src/main.tsx, and so every other build, holds nothing of the tests.
+ */
+function testEntry(): Plugin {
+  return {
+    name: "quillmere-test-entry",
+    transformIndexHtml: {
+      order: "pre",
+      handler(html, ctx) {
+        if (ctx.path !== "/index.html") return html;
+        if (!html.includes(PAGE_ENTRY)) throw new Error(`index.html has no ${PAGE_ENTRY} for the tests' build to replace`);
+        return html.replace(PAGE_ENTRY, TEST_ENTRY);
+      },
+    },
+  };
+}
+
+export default defineConfig(({ mode }) => ({
+  plugins: [react(), tailwindcss(), ...(mode === "e2e" ? [testEntry()] : [])],
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: {
@@ -22,8 +44,8 @@ export default defineConfig({
       // anything (a memo, a collator) would be pulled into the first script
       // merely by lying below a feature's index that the first script
       // imports, so the screens the first script never draws would load
-      // with it. The pages the browser tests build from src keep their
-      // imports for effect.
+      // with it. The browser tests' own pages (test/pages) lie outside and
+      // keep their imports for effect.
       treeshake: { moduleSideEffects: (id) => !featureModule.test(id) },
     },
   },
@@ -42,4 +64,4 @@ export default defineConfig({
       { extends: true, test: { name: "logic", environment: "node", include: ["src/**/*.test.ts", "eslint/**/*.test.js"] } },
     ],
   },
-});
+}));

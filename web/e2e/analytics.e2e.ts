@@ -3,7 +3,7 @@
 // client's own opt-in event comes before the page's next event.
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { champSelectSnapshot } from "../src/bridge/double/fixtures";
+import { champSelectSnapshot } from "../test/double/fixtures";
 import {
   ANALYTICS_BATCH_MS,
   AnalyticsRelay,

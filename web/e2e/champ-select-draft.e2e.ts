@@ -2,7 +2,7 @@
 // the bridge's double with the full draft, in headless Chromium. Screenshots
 // go to $QM_SHOTS when it is set.
 import { describe, expect, it } from "vitest";
-import { fullDraftSteps } from "../src/bridge/double/draftWorld";
+import { fullDraftSteps } from "../test/double/draftWorld";
 import type { StartedPage } from "../src/app/start";
 import { builtPage } from "./support";
 import type { Locator, Page } from "playwright-core";

@@ -1,8 +1,8 @@
-// The filter controls in Chromium: the test page of src/components/browser
+// The filter controls in Chromium: the test page of test/pages/controls
 // served by Vite. The motion components on the same page are in motion.e2e.ts.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { ControlsState } from "../src/components/browser/page";
+import type { ControlsState } from "../test/pages/controls/page";
 import { launchChromium, serveSources } from "./support";
 
 let sources: Awaited<ReturnType<typeof serveSources>>;
@@ -29,7 +29,7 @@ async function open(reducedMotion: "reduce" | "no-preference" = "no-preference")
   page.on("request", (r) => {
     if (!r.url().startsWith(origin) && !r.url().startsWith("data:")) outside.push(r.url());
   });
-  await page.goto(`${origin}/src/components/browser/page.html`);
+  await page.goto(`${origin}/test/pages/controls/page.html`);
   await page.waitForSelector("[data-lane-toggle]");
   return {
     context,

@@ -1,11 +1,11 @@
-// The draft analysis in Chromium: the test page of src/features/draft/browser
+// The draft analysis in Chromium: the test page of test/pages/draft
 // served by Vite, over the bridge's double with the full draft, the draft
 // unfolding step by step. Screenshots go to $QM_SHOTS when it is set.
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { fullDraftSteps } from "../src/bridge/double/draftWorld";
-import type { DoubleOptions } from "../src/bridge/double/double";
-import type { DraftPageState } from "../src/features/draft/browser/page";
+import { fullDraftSteps } from "../test/double/draftWorld";
+import type { DoubleOptions } from "../test/double/double";
+import type { DraftPageState } from "../test/pages/draft/page";
 import { FAKE_EPOCH, launchChromium, serveSources, WAIT_LIMIT, type CallRecord } from "./support";
 import { answered, pauseClock, recordAnswers } from "./waits";
 
@@ -34,7 +34,7 @@ async function open(options: DoubleOptions = {}, state: Partial<DraftPageState> 
   const page = await context.newPage();
   const errors: string[] = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`${sources.origin}/src/features/draft/browser/page.html#${encodeURIComponent(JSON.stringify(options))}`);
+  await page.goto(`${sources.origin}/test/pages/draft/page.html#${encodeURIComponent(JSON.stringify(options))}`);
   await page.waitForFunction(() => window.__draft !== undefined && window.__double?.listening("champ-select:update"));
   if (Object.keys(state).length > 0) await page.evaluate((s) => window.__draft.set(s), state);
   return {

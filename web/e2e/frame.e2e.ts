@@ -6,8 +6,8 @@
 import { readFileSync } from "node:fs";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { DoubleOptions } from "../src/bridge/double/double";
-import { currentSummoner, foundSummoner, idleSnapshot } from "../src/bridge/double/fixtures";
+import type { DoubleOptions } from "../test/double/double";
+import { currentSummoner, foundSummoner, idleSnapshot } from "../test/double/fixtures";
 import { AnalyticsRelay, calls, openPage, servePage, startRelayedPage, waitForCalls, type OpenOptions } from "./support";
 import { pauseClock } from "./waits";
 

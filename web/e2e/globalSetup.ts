@@ -1,6 +1,6 @@
-// Builds the page in the tests' mode, the test pages under src/, and the
-// double as one classic script, into a temporary folder that the test files
-// serve and inject.
+// Builds the page in the tests' mode (its entry test/e2e.tsx), the test
+// pages under test/pages, and the double as one classic script, into a
+// temporary folder that the test files serve and inject.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -13,8 +13,8 @@ declare module "vitest" {
   }
 }
 
-/** The pages under src/ that test files open by these paths, relative to web/. */
-export const TEST_PAGES = ["src/components/browser/page.html", "src/features/draft/browser/page.html", "src/lib/assets/browser/page.html"];
+/** The pages under test/pages that test files open by these paths, relative to web/. */
+export const TEST_PAGES = ["test/pages/controls/page.html", "test/pages/draft/page.html", "test/pages/images/page.html"];
 
 export default async function setup(project: TestProject) {
   const web = resolve(import.meta.dirname, "..");
@@ -37,7 +37,7 @@ export default async function setup(project: TestProject) {
 
 async function buildPages(web: string, dir: string) {
   await build({ root: web, mode: "e2e", logLevel: "warn", build: { outDir: join(dir, "page"), emptyOutDir: true, chunkSizeWarningLimit: 2048 } });
-  // The test pages under src/, built once here: a development server would
+  // The test pages, built once here: a development server would
   // transform a few hundred modules for each file's first load, which takes
   // longer than any wait's limit on a busy machine. One build each, so that
   // no code is shared between them: a shared chunk would run before the
@@ -64,7 +64,7 @@ async function buildPages(web: string, dir: string) {
       emptyOutDir: true,
       minify: false,
       chunkSizeWarningLimit: 2048,
-      lib: { entry: join(web, "src/bridge/double/browser.ts"), formats: ["iife"], name: "QuillmereDouble", fileName: () => "double.js" },
+      lib: { entry: join(web, "test/double/browser.ts"), formats: ["iife"], name: "QuillmereDouble", fileName: () => "double.js" },
     },
   });
 }

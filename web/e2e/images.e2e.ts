@@ -1,11 +1,11 @@
 // The image resolver and its views in Chromium: the test page of
-// src/lib/assets/browser (the real resolver, hooks and icon views over the
+// test/pages/images (the real resolver, hooks and icon views over the
 // page's own bridge transport) served by Vite, the program played by the
 // bridge's double, the cached files served over http by the test.
 import type { Browser, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { ShownView } from "../src/lib/assets/browser/page";
-import { cachePath } from "../src/lib/assets/browser/paths";
+import type { ShownView } from "../test/pages/images/page";
+import { cachePath } from "../test/pages/images/paths";
 import { launchChromium, openPage as openDoubledPage, serveSources, WAIT_LIMIT } from "./support";
 
 let sources: Awaited<ReturnType<typeof serveSources>>;
@@ -41,7 +41,7 @@ async function closePage(page: Page, served: Served) {
 }
 
 async function openPage(): Promise<{ page: Page; served: Served }> {
-  const { page } = await openDoubledPage(browser, `${origin}/src/lib/assets/browser/page.html`);
+  const { page } = await openDoubledPage(browser, `${origin}/test/pages/images/page.html`);
   const served: Served = { requests: [], gone: new Set(), errors: [] };
   await page.route("**/__asset/**", async (route: Route) => {
     const url = new URL(route.request().url());

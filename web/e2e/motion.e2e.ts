@@ -5,15 +5,15 @@
 // save toggle's cross-fade) and what still moves (placeholder pulses, the
 // splash, the spinners of the search box, the import controls and toasts,
 // tooltips). The motion components on their test page
-// (src/components/browser), the screens on the built page over the double.
+// (test/pages/controls), the screens on the built page over the double.
 // The window frame's own motions (the navigation's fade, the account menu)
 // are checked in frame.e2e.ts.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { availableUpdate } from "../src/bridge/double/updateFixtures";
-import { fullDraftSteps } from "../src/bridge/double/draftWorld";
-import type { DoubleOptions } from "../src/bridge/double/double";
-import type { ControlsState } from "../src/components/browser/page";
+import { availableUpdate } from "../test/double/updateFixtures";
+import { fullDraftSteps } from "../test/double/draftWorld";
+import type { DoubleOptions } from "../test/double/double";
+import type { ControlsState } from "../test/pages/controls/page";
 import { launchChromium, openPage, servePage, serveSources, WAIT_LIMIT } from "./support";
 
 let sources: Awaited<ReturnType<typeof serveSources>>;
@@ -76,7 +76,7 @@ async function components(reducedMotion: Setting): Promise<Opened> {
   page.on("request", (r) => {
     if (!r.url().startsWith(sources.origin) && !r.url().startsWith("data:")) errors.push(`left the page: ${r.url()}`);
   });
-  await page.goto(`${sources.origin}/src/components/browser/page.html`);
+  await page.goto(`${sources.origin}/test/pages/controls/page.html`);
   await page.waitForSelector("[data-lane-toggle]");
   return { context, page, errors };
 }
@@ -548,7 +548,7 @@ describe("sizes read while committing", () => {
     const page = await context.newPage();
     const errors: string[] = [];
     page.on("pageerror", (e) => errors.push(String(e)));
-    await page.goto(`${sources.origin}/src/components/browser/page.html`);
+    await page.goto(`${sources.origin}/test/pages/controls/page.html`);
     await page.waitForSelector("[data-fit-text]");
     const set = (patch: Partial<ControlsState>) => page.evaluate((p) => window.__controls.set(p), patch);
     // Read in a frame callback, so that the test's own reads are not counted.

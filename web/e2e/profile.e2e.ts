@@ -6,9 +6,9 @@
 // life.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import type { DoubleOptions } from "../src/bridge/double/double";
-import { foundSummoner } from "../src/bridge/double/fixtures";
-import { awkwardRiotId } from "../src/bridge/double/profileFixtures";
+import type { DoubleOptions } from "../test/double/double";
+import { foundSummoner } from "../test/double/fixtures";
+import { awkwardRiotId } from "../test/double/profileFixtures";
 import { builtPage, calls, pollUntil, waitForCalls, type CallRecord } from "./support";
 import { seenInView } from "./waits";
 

@@ -5,7 +5,7 @@
 // role under Space and Enter.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { DoubleOptions } from "../src/bridge/double/double";
+import type { DoubleOptions } from "../test/double/double";
 import { ANALYTICS_BATCH_MS, openPage, pollUntil, relayTraffic, startRelayedPage, WAIT_LIMIT, type OpenOptions } from "./support";
 
 let setup: Awaited<ReturnType<typeof startRelayedPage>>;

@@ -2,7 +2,7 @@
 // calls, the catch-up race, the blocked keys and the splash.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { champSelectSnapshot } from "../src/bridge/double/fixtures";
+import { champSelectSnapshot } from "../test/double/fixtures";
 import { builtPage, calls, FAKE_EPOCH, pollUntil, waitForCalls, type CallRecord } from "./support";
 
 const site = builtPage();

@@ -10,7 +10,7 @@ import { createInterface } from "node:readline";
 import { gunzipSync } from "node:zlib";
 import { chromium, type Browser, type BrowserContext, type Page, type Request } from "playwright-core";
 import { afterAll, beforeAll, inject } from "vitest";
-import type { DoubleOptions } from "../src/bridge/double/double";
+import type { DoubleOptions } from "../test/double/double";
 
 const types: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -35,7 +35,7 @@ export async function servePage(analyticsOrigin = ""): Promise<{ url: string; cl
   return serveFolder(join(inject("e2eDir"), "page"), { "Content-Security-Policy": csp }, "index.html");
 }
 
-/** The test pages under src/ (built by the global set-up), by their paths under web/. */
+/** The test pages under test/pages (built by the global set-up), by their paths under web/. */
 export async function serveSources(): Promise<{ origin: string; close(): Promise<void> }> {
   const server = await serveFolder(join(inject("e2eDir"), "sources"), {});
   return { origin: server.url.replace(/\/$/, ""), close: server.close };

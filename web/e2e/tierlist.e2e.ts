@@ -5,7 +5,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { TierList } from "../src/bridge/types";
-import { largeTierList } from "../src/bridge/double/profileFixtures";
+import { largeTierList } from "../test/double/profileFixtures";
 import { builtPage, calls, waitForCalls, type CallRecord } from "./support";
 
 const site = builtPage();

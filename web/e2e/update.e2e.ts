@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { describe, expect, it } from "vitest";
-import { availableUpdate, updateFailureTexts } from "../src/bridge/double/updateFixtures";
+import { availableUpdate, updateFailureTexts } from "../test/double/updateFixtures";
 import { builtPage, calls, waitForCalls } from "./support";
 
 const site = builtPage();

@@ -1,5 +1,5 @@
 // Writes the statistics relay's documents for the full draft of the page's
-// double (src/bridge/double/draftWorld.ts) into tools/peersim, and the League
+// double (test/double/draftWorld.ts) into tools/peersim, and the League
 // client's event script of that draft, so that the simulated peers and the
 // double tell the same story. Run: npm run fixtures:draft
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -13,7 +13,7 @@ import {
   draftTierList,
   draftTierRows,
   fullDraftSteps,
-} from "../src/bridge/double/draftWorld";
+} from "../test/double/draftWorld";
 import type { ChampSelectSnapshot } from "../src/bridge/types";
 
 // The repository: from web/, where npm runs it.
@@ -99,7 +99,7 @@ const steps = fullDraftSteps.map(({ name, snapshot }, i) => ({
 }));
 write(join(root, "tools/peersim/scenarios/lcu-ws-full-draft.json"), {
   about:
-    "The page double's full ranked draft (web/src/bridge/double/draftWorld.ts), made by web/scripts/draft-relay-fixtures.ts: the local player in the middle lane (cell 2), bans, the ten picks, an enemy lane swap and the lock-in. Use with --stats-relay-fixtures tools/peersim/peers/stats_relay_fixtures/draft.",
+    "The page double's full ranked draft (web/test/double/draftWorld.ts), made by web/scripts/draft-relay-fixtures.ts: the local player in the middle lane (cell 2), bans, the ten picks, an enemy lane swap and the lock-in. Use with --stats-relay-fixtures tools/peersim/peers/stats_relay_fixtures/draft.",
   steps,
 });
 // The client's state once the draft is locked in, for a window that starts there.

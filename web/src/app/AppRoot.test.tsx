@@ -2,11 +2,11 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { MemoryRouter, useLocation, useNavigate } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { startTelemetry } from "../lib/analytics";
-import { freshPage } from "../testing/harness";
+import { startTelemetry } from "../analytics/analytics";
+import { freshPage } from "../../test/harness";
 import { ERROR_BOUNDARY_HANDLER, ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";
-import { refreshCounter, useRefreshCounter } from "./refreshCounter";
+import { refreshCounter, useRefreshCounter } from "../state/refreshCounter";
 import { SPLASH_FADE_MS, SPLASH_MAX_MS, SPLASH_MIN_MS, SplashScreen } from "./SplashScreen";
 
 const relay = { host: "https://relay.test", projectKey: "phc_x" };

@@ -1,7 +1,7 @@
 // The layout of the window's content and the page-wide behaviours started at
 // its first drawing.
 import { CircleAlert, CircleCheck, Info, LoaderCircle, TriangleAlert } from "lucide-react";
-import { lazy, Suspense, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Toaster } from "sonner";
 import { useChampSelectRedirect } from "../features/champ-select";
 import { TitleBar, TopNav } from "../features/frame";
@@ -9,15 +9,11 @@ import { useUpdateChecker } from "../features/update";
 import { useAccountSync } from "../stores/accountSync";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { useTrackPageViews } from "./pageViews";
-import { useRefreshCounter } from "./refreshCounter";
+import { useRefreshCounter } from "../state/refreshCounter";
 import { RouteArea, ScreenPreloads } from "./routes";
 import { RuntimeMarkers } from "./RuntimeMarkers";
 import { useScrollTopOnEntry } from "./scrollOnEntry";
 import { SplashScreen } from "./SplashScreen";
-
-// The browser tests' handle on the router (their build only).
-const TestProbe =
-  import.meta.env.MODE === "e2e" ? lazy(() => import("../e2e-hooks").then((m) => ({ default: m.NavigateProbe }))) : null;
 
 export function AppRoot() {
   const counter = useRefreshCounter();
@@ -39,11 +35,6 @@ export function AppRoot() {
       <SplashScreen ready={ready} />
       <RuntimeMarkers />
       <ScreenPreloads />
-      {TestProbe && (
-        <Suspense>
-          <TestProbe />
-        </Suspense>
-      )}
       <TitleBar />
       <div ref={scrollArea} data-scroll-root className="min-h-0 flex-1 overflow-x-hidden overflow-y-auto" style={{ scrollPaddingTop: "3rem" }}>
         <div data-scroll-marker className="h-px" />

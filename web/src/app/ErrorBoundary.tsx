@@ -3,8 +3,8 @@
 // screen a fresh start.
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { useLocation } from "react-router";
-import { reportException } from "../lib/analytics";
-import { useRefreshCounter } from "./refreshCounter";
+import { reportException } from "../analytics/analytics";
+import { useRefreshCounter } from "../state/refreshCounter";
 import { routePattern } from "./routes";
 
 export const ERROR_BOUNDARY_HANDLER = "react.error_boundary";

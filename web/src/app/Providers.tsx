@@ -3,7 +3,7 @@ import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { Tooltip } from "radix-ui";
 import type { ReactNode } from "react";
 import { MemoryRouter } from "react-router";
-import { AssetProvider } from "../lib/assets/AssetProvider";
+import { AssetProvider } from "../gamedata/assets/AssetProvider";
 
 export function Providers({ client, children }: { client: QueryClient; children: ReactNode }) {
   return (

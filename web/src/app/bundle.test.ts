@@ -1,7 +1,7 @@
 // The production build's chunks: the first script, with every chunk it
 // imports statically, holds the frame and home and none of the screens
 // entered later; each of those comes in a chunk of its own, fetched when
-// needed (champion select's ahead of time).
+// needed (champion select's ahead of time). And no chunk holds test code.
 import type { OutputChunk, RollupOutput } from "rollup";
 import { build } from "vite";
 import { beforeAll, describe, expect, it } from "vitest";
@@ -43,6 +43,23 @@ beforeAll(async () => {
     todo.push(...c.imports.map((f) => byFile.get(f)!));
   }
 }, 180_000);
+
+// [what, a module id (absolute path, Rollup's "\0" ids too) that is of it]
+const testCode: [string, (id: string) => boolean][] = [
+  ["the page's tests (web/test)", (id) => id.startsWith(`${web}test/`)],
+  ["the browser tests (web/e2e)", (id) => id.startsWith(`${web}e2e/`)],
+  ["a unit test", (id) => /\.test\.[cm]?[jt]sx?$/.test(id)],
+  ["the browser tests' hooks", (id) => /e2e-hooks|\/test\/e2e\./.test(id)],
+  ["the bridge's double", (id) => /\/double\/|[dD]ouble\.[jt]sx?$/.test(id)],
+];
+
+describe("the production bundle", () => {
+  it.each(testCode)("holds nothing of %s", (_, isOf) => {
+    const all = chunks.flatMap((c) => c.moduleIds.map((id) => id.split("?")[0]));
+    expect(all.length).toBeGreaterThan(100);
+    expect(all.filter(isOf)).toEqual([]);
+  });
+});
 
 describe("the page's first script", () => {
   it("holds what the first screen draws", () => {

@@ -2,9 +2,8 @@
 // carry the route pattern, not the path: a profile path holds a Riot ID.
 import { useEffect } from "react";
 import { useLocation } from "react-router";
-import { trackEvent } from "../lib/analytics";
-import { pageName } from "../lib/pageNames";
-import { routePattern } from "./routes";
+import { trackEvent } from "../analytics/analytics";
+import { pageName, routePattern } from "./routes";
 
 export function pageViewProperties(pathname: string) {
   const pattern = routePattern(pathname);

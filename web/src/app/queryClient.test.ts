@@ -1,7 +1,7 @@
 import { QueryObserver } from "@tanstack/react-query";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { startTelemetry } from "../lib/analytics";
-import { freshPage } from "../testing/harness";
+import { startTelemetry } from "../analytics/analytics";
+import { freshPage } from "../../test/harness";
 import { createQueryClient, queryKind } from "./queryClient";
 
 afterEach(() => vi.useRealTimers());

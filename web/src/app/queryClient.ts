@@ -1,6 +1,6 @@
 // The one page-wide query cache and its defaults.
 import { QueryCache, QueryClient, isCancelledError } from "@tanstack/react-query";
-import { reportException } from "../lib/analytics";
+import { reportException } from "../analytics/analytics";
 
 export const QUERY_DEFAULTS = {
   staleTime: 300_000,

@@ -10,6 +10,8 @@ import { useLcuConnected } from "../state";
 export interface RouteRow {
   path: string;
   screen: string;
+  /** The page name page views report. */
+  page: string;
   element: ComponentType;
   /** Fetches the screen's code ahead of its first entry; absent for a screen of the first script. */
   preload?: () => Promise<unknown>;
@@ -38,20 +40,22 @@ function onDemand<M>(load: () => Promise<M>, pick: (m: M) => ComponentType): { e
 const champSelect = onDemand(() => import("../features/champ-select"), (m) => m.ChampSelectPage);
 
 export const routeTable: readonly RouteRow[] = [
-  { path: "/", screen: "HomePage", element: HomePage },
+  { path: "/", screen: "HomePage", page: "home", element: HomePage },
   {
     path: "/summoner-profile/:region/:gameName/:tagLine",
     screen: "SummonerProfilePage",
+    page: "summoner-profile",
     ...onDemand(() => import("../features/profile"), (m) => m.SummonerProfilePage),
   },
   {
     path: "/champion/:slug/:tier?/:lane?/:region?",
     screen: "ChampionPage",
+    page: "champion-detail",
     ...onDemand(() => import("../features/champion"), (m) => m.ChampionPage),
   },
-  { path: "/tierlist", screen: "TierListPage", ...onDemand(() => import("../features/tierlist"), (m) => m.TierListPage) },
-  { path: "/settings", screen: "SettingsPage", ...onDemand(() => import("../features/settings"), (m) => m.SettingsPage) },
-  { path: "/champ-select", screen: "ChampSelectPage", ...champSelect },
+  { path: "/tierlist", screen: "TierListPage", page: "tierlist", ...onDemand(() => import("../features/tierlist"), (m) => m.TierListPage) },
+  { path: "/settings", screen: "SettingsPage", page: "settings", ...onDemand(() => import("../features/settings"), (m) => m.SettingsPage) },
+  { path: "/champ-select", screen: "ChampSelectPage", page: "champ-select", ...champSelect },
 ];
 
 /** The pattern of the row a path matches, "*" for none: what reports carry instead of a path holding a Riot ID. */
@@ -60,6 +64,19 @@ export function routePattern(pathname: string): string {
     if (matchPath({ path: row.path, end: true }, pathname)) return row.path;
   }
   return "*";
+}
+
+/**
+ * The page name of a path, as page views report it: a row without parameters
+ * names its path only, a row with them every path that begins as the row
+ * does up to its first parameter; "unknown" for any other path.
+ */
+export function pageName(pathname: string): string {
+  for (const row of routeTable) {
+    const param = row.path.indexOf(":");
+    if (param < 0 ? pathname === row.path : pathname.startsWith(row.path.slice(0, param))) return row.page;
+  }
+  return "unknown";
 }
 
 /**

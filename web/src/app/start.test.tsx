@@ -1,8 +1,8 @@
 import { act } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { analyticsState } from "../lib/analytics";
+import { analyticsState } from "../analytics/analytics";
 import { autoImport, champSelect, debug, pickSuggestions } from "../stores/settings";
-import { freshPage, settle } from "../testing/harness";
+import { freshPage, settle } from "../../test/harness";
 import { startPage, type StartedPage } from "./start";
 
 const relay = { host: "https://relay.test", projectKey: "phc_x" };
@@ -58,6 +58,8 @@ describe("the start", () => {
       // The consent, read straight from the file, then the install id.
       "plugin:store|get telemetry",
       "plugin:store|get telemetry.install_id",
+      // The first drawing's upgrade detection: the previous launch's version.
+      "plugin:store|get app.last_launched_version",
     ]);
     // Both subscriptions start at the first drawing, each with its catch-up.
     for (const [listen, catchUp] of [

@@ -1,10 +1,10 @@
 // The page's start: everything below runs when the script loads, in this
 // order, and nothing waits before the first drawing.
 import type { QueryClient } from "@tanstack/react-query";
-import { StrictMode } from "react";
+import { StrictMode, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { invoke } from "../bridge/core";
-import { configureAnalytics, startTelemetry, trackEvent } from "../lib/analytics";
+import { configureAnalytics, startTelemetry, trackEvent } from "../analytics/analytics";
 import { recentSearches } from "../stores/recentSearches";
 import { runeOverrides } from "../stores/runeOverrides";
 import { savedAccounts } from "../stores/savedAccounts";
@@ -30,7 +30,12 @@ export interface StartedPage {
   analytics: Promise<void>;
 }
 
-export function startPage(element: HTMLElement): StartedPage {
+/**
+ * Starts the page in `element`. `beside` is drawn inside the providers next
+ * to the application, under the same router: the browser tests' build of the
+ * page (test/e2e.tsx) puts its handle on the router there.
+ */
+export function startPage(element: HTMLElement, beside?: ReactNode): StartedPage {
   // 1. The settings file; every reader waits for the same pending handle.
   settingsFile();
   // 2. Every store binding starts loading; readers see defaults until then.
@@ -65,6 +70,7 @@ export function startPage(element: HTMLElement): StartedPage {
     <StrictMode>
       <Providers client={queryClient}>
         <AppRoot />
+        {beside}
       </Providers>
     </StrictMode>,
   );

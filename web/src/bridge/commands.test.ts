@@ -4,8 +4,8 @@
 // never run, so nothing is sent.
 import { describe, expectTypeOf, it } from "vitest";
 import { invoke } from "./core";
-import { createBridgeDouble } from "./double/double";
-import { invokeWithReport } from "./report";
+import { createBridgeDouble } from "../../test/double/double";
+import { invokeWithReport } from "../analytics/report";
 import type { ApplyRunePageResult, ChampSelectSnapshot, MatchDto } from "./types";
 
 describe("the typed command map", () => {

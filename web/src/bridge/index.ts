@@ -6,7 +6,6 @@ export { invoke, listen, setTransport } from "./core";
 export type { ArgList, CommandArgs, CommandName, CommandResult, Commands } from "./commands";
 export { appVersion, openStore, windowControls, type StoreHandle } from "./plugins";
 export type * from "./types";
-export { invokeWithReport } from "./report";
 
 /**
  * The text a screen shows for a failure: the error's message when it has

@@ -2,7 +2,7 @@
 // `itemDescriptionBody`, which ends in it) produced, so raw game text cannot
 // reach the page's markup through here.
 import { useMemo } from "react";
-import type { SanitizedHtml } from "../lib/gamedata/sanitize";
+import type { SanitizedHtml } from "../gamedata/sanitize";
 import "./description.css";
 
 // Two line breaks in a row look like one. Removing whole tags from

@@ -5,7 +5,7 @@
 // their native hover text, which would show beside it.
 import { Tooltip } from "radix-ui";
 import { createContext, useContext, useMemo, useState, type ReactNode } from "react";
-import { sanitizeDescription } from "../lib/gamedata/sanitize";
+import { sanitizeDescription } from "../gamedata/sanitize";
 import { DescriptionSurface } from "./DescriptionSurface";
 
 export const TOOLTIP_DELAY_MS = 500;

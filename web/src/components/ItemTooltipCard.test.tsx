@@ -1,10 +1,10 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../bridge";
-import { AssetProvider } from "../lib/assets/AssetProvider";
-import { freshPage } from "../testing/harness";
-import { itemStatStyles } from "../lib/gamedata/items";
-import type { ItemDetails } from "../lib/gamedata/types";
+import { AssetProvider } from "../gamedata/assets/AssetProvider";
+import { freshPage } from "../../test/harness";
+import { itemStatStyles } from "../gamedata/items";
+import type { ItemDetails } from "../gamedata/types";
 import { ItemTooltipCard } from "./ItemTooltipCard";
 
 const base: ItemDetails = {

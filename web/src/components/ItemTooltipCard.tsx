@@ -1,9 +1,9 @@
 // The body of an item's tooltip: picture, name and cost, the stat lines, and
 // the description below them with its keyword colours.
 import { useMemo } from "react";
-import { useAssetImage } from "../lib/assets/AssetProvider";
-import { itemDescriptionBody, parseItemStats } from "../lib/gamedata/items";
-import type { ItemDetails } from "../lib/gamedata/types";
+import { useAssetImage } from "../gamedata/assets/AssetProvider";
+import { itemDescriptionBody, parseItemStats } from "../gamedata/items";
+import type { ItemDetails } from "../gamedata/types";
 import { DescriptionSurface } from "./DescriptionSurface";
 
 const AMBER = "oklch(82.8% 0.189 84.429)";

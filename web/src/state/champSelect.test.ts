@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { champSelectSnapshot, idleSnapshot } from "../bridge/double/fixtures";
-import { createBridgeDouble } from "../bridge/double/double";
+import { champSelectSnapshot, idleSnapshot } from "../../test/double/fixtures";
+import { createBridgeDouble } from "../../test/double/double";
 import { createChampSelectStore, currentChampionId, IDLE_SNAPSHOT, snapshotsEqual, transitionEvents } from "./champSelect";
 import type { ChampSelectSnapshot } from "../bridge/types";
 

@@ -6,10 +6,10 @@
 // reading only that draws nothing again.
 import { replaceEqualDeep } from "@tanstack/react-query";
 import { useEffect, useSyncExternalStore } from "react";
-import { trackEvent, type Properties } from "../lib/analytics";
-import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../lib/vocabulary";
+import { trackEvent, type Properties } from "../analytics/analytics";
+import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId } from "../gamedata/vocabulary";
 import { listen } from "../bridge/core";
-import { invokeWithReport } from "../bridge/report";
+import { invokeWithReport } from "../analytics/report";
 import type { ChampSelectPick, ChampSelectSnapshot } from "../bridge/types";
 
 export const IDLE_SNAPSHOT: Readonly<ChampSelectSnapshot> = Object.freeze({

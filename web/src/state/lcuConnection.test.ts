@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { createBridgeDouble } from "../bridge/double/double";
+import { createBridgeDouble } from "../../test/double/double";
 import { createLcuConnection } from "./lcuConnection";
 
 function setup(opts: Parameters<typeof createBridgeDouble>[0] = {}) {

@@ -2,8 +2,9 @@
 // client's credentials. Fed by "lcu-status" (about every 3 s, changed or not)
 // and one catch-up call after subscribing.
 import { useEffect, useSyncExternalStore } from "react";
-import { trackEvent, type Properties } from "../lib/analytics";
+import { trackEvent, type Properties } from "../analytics/analytics";
 import { invoke, listen } from "../bridge/core";
+import { pageLifetime } from "./pageLifetime";
 
 export interface ConnectionDeps {
   listen: typeof listen;
@@ -69,16 +70,7 @@ export function createLcuConnection(deps: ConnectionDeps) {
   };
 }
 
-let instance: ReturnType<typeof createLcuConnection> | null = null;
-
-export function lcuConnection() {
-  return (instance ??= createLcuConnection({ listen, invoke, track: trackEvent }));
-}
-
-/** Forgets the page-wide flag (tests only). */
-export function resetLcuConnectionForTests() {
-  instance = null;
-}
+export const lcuConnection = pageLifetime(() => createLcuConnection({ listen, invoke, track: trackEvent }));
 
 /** The connection flag; the first use starts the subscription. */
 export function useLcuConnected(): boolean {

@@ -3,9 +3,9 @@ import { act, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "../app/queryClient";
 import { lcuConnection } from "../state/lcuConnection";
-import { currentSummoner, platformId } from "../bridge/double/fixtures";
-import { startTelemetry } from "../lib/analytics";
-import { freshPage } from "../testing/harness";
+import { currentSummoner, platformId } from "../../test/double/fixtures";
+import { startTelemetry } from "../analytics/analytics";
+import { freshPage } from "../../test/harness";
 import { accountSyncStep, ACCOUNT_REFRESH_MS, useAccountSync, type SyncInputs } from "./accountSync";
 import { savedAccounts, type SavedAccount } from "./savedAccounts";
 

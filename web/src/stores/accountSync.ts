@@ -6,7 +6,7 @@ import { useEffect, useRef } from "react";
 import { invoke } from "../bridge/core";
 import { useLcuConnected, useLcuConnectedSince } from "../state/lcuConnection";
 import type { SummonerProfile } from "../bridge/types";
-import { logError, type Properties } from "../lib/analytics";
+import { logError, type Properties } from "../analytics/analytics";
 import { useSavedAccounts, type AccountInput, type SavedAccount } from "./savedAccounts";
 
 export const LCU_CURRENT_SUMMONER_KEY = ["lcu-current-summoner"] as const;

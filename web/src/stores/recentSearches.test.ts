@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { freshPage } from "../testing/harness";
+import { freshPage } from "../../test/harness";
 import { acceptRecentSearches, addRecentSearch, recentSearches, removeRecentSearch, samePlayer, type RecentSearch } from "./recentSearches";
 
 const entry = (gameName: string, tagLine: string, region = "EUW1", timestamp = 1): RecentSearch => ({

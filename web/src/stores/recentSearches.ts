@@ -2,7 +2,8 @@
 import { useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
 import { createStoreBinding } from "./binding";
-import { pageLifetime, settingsFile } from "./files";
+import { pageLifetime } from "../state/pageLifetime";
+import { settingsFile } from "./files";
 
 export interface RecentSearch {
   gameName: string;

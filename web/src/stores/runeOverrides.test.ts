@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { freshPage } from "../testing/harness";
+import { freshPage } from "../../test/harness";
 import { acceptRuneOverrides, runeOverrideKey, runeOverrides, type RuneSelection } from "./runeOverrides";
 
 const selection: RuneSelection = {

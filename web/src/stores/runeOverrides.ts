@@ -2,9 +2,10 @@
 // rules for them (when to save, clear and apply) build on these.
 import { useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
-import type { BuildMode } from "../lib/vocabulary";
+import type { BuildMode } from "../gamedata/vocabulary";
 import { createStoreBinding } from "./binding";
-import { pageLifetime, settingsFile } from "./files";
+import { pageLifetime } from "../state/pageLifetime";
+import { settingsFile } from "./files";
 
 export interface RuneSelection {
   primaryStyleId: number;

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { freshPage, settle } from "../testing/harness";
+import { freshPage, settle } from "../../test/harness";
 import { createSavedAccounts, currentAccountOf, type SavedAccount } from "./savedAccounts";
 import { accountsFile } from "./files";
 

@@ -2,8 +2,9 @@
 // "accounts.json", newest first.
 import { useMemo, useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
-import { logError } from "../lib/analytics";
-import { accountsFile, pageLifetime } from "./files";
+import { logError } from "../analytics/analytics";
+import { pageLifetime } from "../state/pageLifetime";
+import { accountsFile } from "./files";
 
 export interface SavedAccount {
   puuid: string;

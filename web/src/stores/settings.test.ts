@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { freshPage, settle } from "../testing/harness";
+import { freshPage, settle } from "../../test/harness";
 import type { StoreHandle } from "../bridge/plugins";
 import { createStoreBinding } from "./binding";
 import { settingsFile } from "./files";
@@ -62,6 +62,19 @@ function memoryHandle(initial: Record<string, unknown> = {}) {
   };
   return { handle, data, log };
 }
+
+describe("the tables as the settings read them", () => {
+  it.each([
+    // A stored rank or region is kept only when its table has it.
+    [{ tier: "diamond", region: "kr" }, "diamond", "kr"],
+    [{ tier: "1trick", region: "vn" }, "1trick", "vn"],
+    [{ tier: "Diamond", region: "KR" }, "emerald_plus", "global"],
+    [{ tier: "support", region: "euw1" }, "emerald_plus", "global"],
+  ])("autoImport %j reads as tier %s and region %s", (stored, tier, region) => {
+    const merged = mergeSettings(stored, settingsShapes.autoImport);
+    expect([merged.tier, merged.region]).toEqual([tier, region]);
+  });
+});
 
 describe("createStoreBinding", () => {
   it("loads the stored value, tells subscribers before change listeners, and never writes on load", async () => {

@@ -2,9 +2,10 @@
 // readers that screens use.
 import { useMemo, useSyncExternalStore } from "react";
 import type { StoreHandle } from "../bridge/plugins";
-import { rankIds, regionIds, type RankId, type RegionId } from "../lib/vocabulary";
+import { rankIds, regionIds, type RankId, type RegionId } from "../gamedata/vocabulary";
 import { createStoreBinding, type ChangeListener, type StoreBinding } from "./binding";
-import { pageLifetime, settingsFile } from "./files";
+import { pageLifetime } from "../state/pageLifetime";
+import { settingsFile } from "./files";
 
 type Check = (value: unknown) => boolean;
 const bool: Check = (v) => typeof v === "boolean";

@@ -2,23 +2,14 @@
 // list opens below the control, aligned to its start, without animation.
 import { Check, ChevronDown } from "lucide-react";
 import { Select } from "radix-ui";
-import {
-  buildModeOptions,
-  opponentRoleOptions,
-  rankOptions,
-  regionOptions,
-  type BuildMode,
-  type FilterOption,
-  type OpponentRole,
-  type RankId,
-  type RegionId,
-} from "../../lib/vocabulary";
+import type { BuildMode, OpponentRole, RankId, RegionId } from "../../gamedata/vocabulary";
+import { buildModeChoices, opponentRoleChoices, rankChoices, regionChoices, type PicturedOption } from "./filterIcons";
 
 export interface FilterSelectProps<Id extends string> {
   /** The chosen id; one that is not in the table leaves the control blank. */
   value: string;
   onChange: (id: Id) => void;
-  options: readonly FilterOption<Id>[];
+  options: readonly PicturedOption<Id>[];
   /** The control's accessible name. */
   label: string;
 }
@@ -90,11 +81,11 @@ interface Instance<Id extends string> {
   onChange: (id: Id) => void;
 }
 
-export const RankSelect = (p: Instance<RankId>) => <FilterSelect {...p} options={rankOptions} label="Rank" />;
-export const RegionSelect = (p: Instance<RegionId>) => <FilterSelect {...p} options={regionOptions} label="Region" />;
+export const RankSelect = (p: Instance<RankId>) => <FilterSelect {...p} options={rankChoices} label="Rank" />;
+export const RegionSelect = (p: Instance<RegionId>) => <FilterSelect {...p} options={regionChoices} label="Region" />;
 export const BuildModeSelect = (p: Instance<BuildMode>) => (
-  <FilterSelect {...p} options={buildModeOptions} label="Build mode" />
+  <FilterSelect {...p} options={buildModeChoices} label="Build mode" />
 );
 export const OpponentRoleSelect = (p: Instance<OpponentRole>) => (
-  <FilterSelect {...p} options={opponentRoleOptions} label="Opponent role" />
+  <FilterSelect {...p} options={opponentRoleChoices} label="Opponent role" />
 );

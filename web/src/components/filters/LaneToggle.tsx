@@ -1,11 +1,12 @@
 // The lane filter: six picture buttons in one pill, the chosen one pressed.
 import { TooltipFrame } from "../DescriptionTooltip";
-import { laneOptions, type LaneId } from "../../lib/vocabulary";
+import type { LaneId } from "../../gamedata/vocabulary";
+import { laneChoices } from "./filterIcons";
 
 export function LaneToggle({ value, onChange }: { value: string; onChange: (lane: LaneId) => void }) {
   return (
     <div data-lane-toggle className="glass-control inline-flex items-center gap-0.5 rounded-2xl p-0.5">
-      {laneOptions.map(({ id, label, icon: Icon }) => {
+      {laneChoices.map(({ id, label, icon: Icon }) => {
         const pressed = id === value;
         return (
           <TooltipFrame key={id} content={label}>

@@ -3,8 +3,8 @@
 // then the image. "zoom" keeps the frame drawn throughout and enlarges the
 // image about its centre inside it, hiding the border a champion icon has.
 import type { CSSProperties } from "react";
-import type { AssetRequest } from "../../lib/assets/assetKey";
-import { useAssetImage } from "../../lib/assets/AssetProvider";
+import type { AssetRequest } from "../../gamedata/assets/assetKey";
+import { useAssetImage } from "../../gamedata/assets/AssetProvider";
 import { useInTooltipTrigger } from "../DescriptionTooltip";
 import { IconPlaceholder } from "../IconPlaceholder";
 

@@ -3,9 +3,9 @@ import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import type { ReactElement, ReactNode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../../bridge";
-import { AssetProvider, useAsset } from "../../lib/assets/AssetProvider";
-import type { AssetRequest } from "../../lib/assets/assetKey";
-import { freshPage } from "../../testing/harness";
+import { AssetProvider, useAsset } from "../../gamedata/assets/AssetProvider";
+import type { AssetRequest } from "../../gamedata/assets/assetKey";
+import { freshPage } from "../../../test/harness";
 import { ChampionIconView, GameAssetIconView, ItemIconView, RuneIconView, StatShardIconView, SummonerSpellIconView } from ".";
 
 // The program behind the bridge: catalogue commands answer when the test

@@ -1,8 +1,8 @@
 // The icon views every screen uses, each one picture-with-tooltip
 // (PictureWithTooltip). Each asks `useAsset` for nothing until its input can
 // make a request, and shows its placeholder until the address is known.
-import { useItems, useRunes, useSummonerSpells } from "../../lib/gamedata/catalogues";
-import { statShardIcon } from "../../lib/gamedata/statShards";
+import { useItems, useRunes, useSummonerSpells } from "../../gamedata/catalogues";
+import { statShardIcon } from "../../gamedata/statShards";
 import { ItemTooltipCard } from "../ItemTooltipCard";
 import type { PictureFrame } from "./AssetPicture";
 import { PictureWithTooltip, type PictureWithTooltipProps } from "./PictureWithTooltip";

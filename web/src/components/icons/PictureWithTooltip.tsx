@@ -2,7 +2,7 @@
 // either as the plain hover text or, with the tooltip flag, as the title of a
 // tooltip that replaces it.
 import type { ReactNode } from "react";
-import type { AssetRequest } from "../../lib/assets/assetKey";
+import type { AssetRequest } from "../../gamedata/assets/assetKey";
 import { DescriptionTooltip, TooltipFrame } from "../DescriptionTooltip";
 import { AssetPicture, type PictureFit, type PictureFrame, type PictureMarker } from "./AssetPicture";
 

@@ -1,7 +1,7 @@
 // A player's profile icon in a circle: a plain grey disc until the picture
 // is known (and after it failed to load).
 import type { CSSProperties } from "react";
-import { useAssetImage } from "../../lib/assets/AssetProvider";
+import { useAssetImage } from "../../gamedata/assets/AssetProvider";
 
 export function ProfileIconView({
   iconId,

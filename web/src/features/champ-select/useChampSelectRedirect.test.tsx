@@ -1,8 +1,8 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import { MemoryRouter, useLocation } from "react-router";
 import { describe, expect, it } from "vitest";
-import { champSelectSnapshot, idleSnapshot } from "../../bridge/double/fixtures";
-import { freshPage } from "../../testing/harness";
+import { champSelectSnapshot, idleSnapshot } from "../../../test/double/fixtures";
+import { freshPage } from "../../../test/harness";
 import { useChampSelectRedirect } from "./useChampSelectRedirect";
 
 describe("the champion-select redirect", () => {

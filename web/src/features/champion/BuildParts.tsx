@@ -4,12 +4,12 @@ import { ChevronDown, ChevronRight } from "lucide-react";
 import { useId, useState, type ReactNode } from "react";
 import { Link } from "react-router";
 import type { ChampionBuild, Matchup, NamedItem } from "../../bridge/types";
-import { OpponentRoleSelect } from "../../components/filters";
+import { laneIcons, OpponentRoleSelect } from "../../components/filters";
 import { ChampionIconView, ItemIconView } from "../../components/icons";
 import { MotionContainer, prefersReducedMotion } from "../../components/motion";
 import { useFitText } from "../../components/useFitText";
-import { championPath } from "../../lib/paths";
-import { laneIcons, tierGradeColors, type OpponentRole } from "../../lib/vocabulary";
+import { championPath } from "../../components/paths";
+import { tierGradeColors, type OpponentRole } from "../../gamedata/vocabulary";
 
 type Stats = NonNullable<ChampionBuild["stats"]>;
 

@@ -6,7 +6,7 @@ import type { AbilitySlot, ChampionBuild } from "../../bridge/types";
 import { TooltipFrame } from "../../components/DescriptionTooltip";
 import { GameAssetIconView, SummonerSpellIconView } from "../../components/icons";
 import { MotionContainer } from "../../components/motion";
-import { useSummonerSpells } from "../../lib/gamedata";
+import { useSummonerSpells } from "../../gamedata";
 import { ChampionMatchups, ChampionSummary, ItemBuildCard } from "./BuildParts";
 import { useChampionAbilities, useQueryLoading } from "./panelQueries";
 import { RuneEditor } from "./RuneEditor";

@@ -5,8 +5,8 @@ import type { ChampionBuild, RuneInfo, RuneTreeFull } from "../../bridge/types";
 import { TooltipFrame } from "../../components/DescriptionTooltip";
 import { RuneIconView, StatShardIconView } from "../../components/icons";
 import { RetryButton, useRetryAction } from "../../components/retry";
-import { trackEvent } from "../../lib/analytics";
-import { statShardNames, statShardTexts } from "../../lib/gamedata";
+import { trackEvent } from "../../analytics/analytics";
+import { statShardNames, statShardTexts } from "../../gamedata";
 import { useRuneTrees } from "./queries";
 import {
   pickPrimaryRune,

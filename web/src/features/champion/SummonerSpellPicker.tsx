@@ -4,7 +4,7 @@ import { Popover } from "radix-ui";
 import { useRef, useState, type KeyboardEvent } from "react";
 import type { SummonerSpellInfo } from "../../bridge/types";
 import { SummonerSpellIconView } from "../../components/icons";
-import { spellNumber } from "../../lib/gamedata";
+import { spellNumber } from "../../gamedata";
 import { chooseSpell, type SpellPair, type SpellSlot } from "./rules";
 
 const COLUMNS = 3;

@@ -1,7 +1,7 @@
 // The body of the rune, shard, spell and ability tooltips.
 import type { ReactNode } from "react";
 import { DescriptionSurface } from "../../components/DescriptionSurface";
-import { sanitizeDescription } from "../../lib/gamedata";
+import { sanitizeDescription } from "../../gamedata";
 
 export function TooltipCard({
   icon,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { championBuild } from "../../bridge/double/fixtures";
+import { championBuild } from "../../../test/double/fixtures";
 import type { ChampionBuild, RuneTreeFull, SummonerSpellInfo } from "../../bridge/types";
-import { freshPage } from "../../testing/harness";
+import { freshPage } from "../../../test/harness";
 import { importSpellPair, NO_SPELL_DATA } from "./importSpellPair";
 import {
   chooseSpell,

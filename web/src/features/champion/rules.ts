@@ -3,7 +3,7 @@
 // import writes. No side effects here.
 import type { ApplyRunePageArgs, ChampionBuild, RuneInfo, RuneTreeFull, SummonerSpellInfo } from "../../bridge/types";
 import type { RuneSelection, SpellPair } from "../../stores/runeOverrides";
-import type { BuildMode } from "../../lib/vocabulary";
+import type { BuildMode } from "../../gamedata/vocabulary";
 
 export type { RuneSelection, SpellPair } from "../../stores/runeOverrides";
 

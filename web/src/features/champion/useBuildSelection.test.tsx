@@ -1,9 +1,9 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { championBuild } from "../../bridge/double/fixtures";
+import { championBuild } from "../../../test/double/fixtures";
 import type { ChampionBuild } from "../../bridge/types";
 import { runeOverrides } from "../../stores/runeOverrides";
-import { freshPage, settle } from "../../testing/harness";
+import { freshPage, settle } from "../../../test/harness";
 import { pickShard, selectionFromBuild, type RuneSelection } from "./rules";
 import { useBuildSelection } from "./useBuildSelection";
 

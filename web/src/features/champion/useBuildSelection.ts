@@ -3,8 +3,8 @@
 // the page, and remembered on request.
 import { useCallback, useState } from "react";
 import type { ChampionBuild } from "../../bridge/types";
-import { trackEvent } from "../../lib/analytics";
-import type { BuildMode } from "../../lib/vocabulary";
+import { trackEvent } from "../../analytics/analytics";
+import type { BuildMode } from "../../gamedata/vocabulary";
 import { overrideRole, runeOverrideKey, runeOverrides, useRuneOverrides, type RuneOverrideEntry } from "../../stores/runeOverrides";
 import { keepSmiteForJungle, recommendedSpells, sameSelection, selectionFromBuild, type RuneSelection, type SpellPair } from "./rules";
 

@@ -1,5 +1,5 @@
 // How the panels write roles and deltas.
-import { opponentRoleOptions } from "../../lib/vocabulary";
+import { opponentRoleOptions } from "../../gamedata/vocabulary";
 
 /** A draft role's label ("Top" … "Support"); any other id unchanged. */
 export function roleLabel(role: string | undefined | null): string {

@@ -3,7 +3,7 @@
 // is outside the program, and a thin or odd reply must give "no data", never
 // NaN in a score or a crash.
 import type { ChampSelectPick, ChampionListEntry, MatchDto } from "../../bridge/types";
-import { statsLaneToPosition, toStatsLane, type StatsLane } from "../../lib/vocabulary";
+import { statsLaneToPosition, toStatsLane, type StatsLane } from "../../gamedata/vocabulary";
 
 export type DraftRole = StatsLane;
 export const draftRoles: readonly DraftRole[] = ["top", "jungle", "middle", "bottom", "support"];

@@ -3,11 +3,11 @@ import { act, render, waitFor } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createQueryClient } from "../../app/queryClient";
-import { fullDraftAnswers, fullDraftSteps } from "../../bridge/double/draftWorld";
+import { fullDraftAnswers, fullDraftSteps } from "../../../test/double/draftWorld";
 import type { ChampSelectSnapshot } from "../../bridge/types";
 import { lcuConnection } from "../../state/lcuConnection";
 import { LCU_CURRENT_SUMMONER_KEY } from "../../stores/accountSync";
-import { freshPage, settle } from "../../testing/harness";
+import { freshPage, settle } from "../../../test/harness";
 import { useDraftAnalysis, type DraftAnalysis } from "./useDraftAnalysis";
 
 const stepOf = (name: string) => fullDraftSteps.find((s) => s.name === name)!.snapshot;

@@ -6,8 +6,8 @@
 import { useQueries, useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
 import type { ChampSelectPick, ChampSelectSnapshot, ChampionListEntry, TierList } from "../../bridge/types";
-import { championListQuery } from "../../lib/gamedata";
-import { toStatsLane } from "../../lib/vocabulary";
+import { championListQuery } from "../../gamedata";
+import { toStatsLane } from "../../gamedata/vocabulary";
 import { currentChampionId } from "../../state";
 import { pickSuggestions } from "../../stores/settings";
 import { tierListQuery } from "../tierlist";

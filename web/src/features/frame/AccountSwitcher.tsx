@@ -7,7 +7,7 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useLcuConnected } from "../../state";
 import { ProfileIconView } from "../../components/icons";
-import { platformLabel } from "../../lib/platformLabels";
+import { platformLabel } from "./platformLabels";
 import { lcuCurrentSummonerQuery } from "../../stores/accountSync";
 import { useSavedAccounts, type SavedAccount } from "../../stores/savedAccounts";
 import { profilePath } from "./searchModel";

@@ -5,7 +5,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { ArrowLeft, ArrowRight, RotateCw } from "lucide-react";
 import type { ReactNode } from "react";
 import { useNavigate } from "react-router";
-import { refreshCounter } from "../../app/refreshCounter";
+import { refreshCounter } from "../../state/refreshCounter";
 import { useHistoryNav } from "./history";
 
 const BUTTON =

@@ -4,11 +4,11 @@ import { Clock, LoaderCircle, Search, User, X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { errorMessage } from "../../bridge";
-import { invokeWithReport } from "../../bridge/report";
+import { invokeWithReport } from "../../analytics/report";
 import type { FoundSummoner } from "../../bridge/types";
 import { ChampionIconView, ProfileIconView } from "../../components/icons";
-import { trackEvent } from "../../lib/analytics";
-import { useChampionList } from "../../lib/gamedata/championList";
+import { trackEvent } from "../../analytics/analytics";
+import { useChampionList } from "../../gamedata/championList";
 import { useRecentSearches, type RecentSearch } from "../../stores/recentSearches";
 import { championPath, optionAt, parseSearch, profilePath, searchOptions, type ActiveOption } from "./searchModel";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { championListFrom } from "../../lib/gamedata/championList";
-import { platformLabel } from "../../lib/platformLabels";
+import { championListFrom } from "../../gamedata/championList";
+import { platformLabel } from "./platformLabels";
 import type { SavedAccount } from "../../stores/savedAccounts";
 import { accountPath, switcherOrder } from "./AccountSwitcher";
 import { gameStatus } from "./GameStatusBadge";

@@ -81,4 +81,4 @@ export function optionAt(options: SearchOptions, index: number): ActiveOption {
   return null;
 }
 
-export { championPath, profilePath } from "../../lib/paths";
+export { championPath, profilePath } from "../../components/paths";

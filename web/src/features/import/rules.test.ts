@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { champSelectSnapshot, championBuild, failureTexts } from "../../bridge/double/fixtures";
-import { freshPage } from "../../testing/harness";
+import { champSelectSnapshot, championBuild, failureTexts } from "../../../test/double/fixtures";
+import { freshPage } from "../../../test/harness";
 import { selectionFromBuild } from "../champion";
 import { badgeView } from "./badge";
 import { canApplyImport, classifyImportError, ImportQueue, importRunePage, runesKey, spellsKey, type ImportStatus } from "./rules";

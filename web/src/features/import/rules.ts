@@ -2,7 +2,7 @@
 // what a write would put into the client, and when a write may happen.
 import { errorMessage, invoke } from "../../bridge";
 import type { ChampSelectSnapshot, ChampionBuild } from "../../bridge/types";
-import { buildModeForSnapshot, toStatsLane, type LaneId } from "../../lib/vocabulary";
+import { buildModeForSnapshot, toStatsLane, type LaneId } from "../../gamedata/vocabulary";
 import { currentChampionId } from "../../state";
 import { isWritableSelection, recommendedSpells, RUNES_UNAVAILABLE, runePageArgs, type RuneSelection, type SpellPair } from "../champion";
 

@@ -2,11 +2,11 @@
 // written, when, and what the statuses and events say.
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { DoubleOptions } from "../../bridge/double/double";
-import { champSelectSnapshot, championBuild } from "../../bridge/double/fixtures";
+import type { DoubleOptions } from "../../../test/double/double";
+import { champSelectSnapshot, championBuild } from "../../../test/double/fixtures";
 import type { ChampionBuild } from "../../bridge/types";
-import { startTelemetry } from "../../lib/analytics";
-import { freshPage } from "../../testing/harness";
+import { startTelemetry } from "../../analytics/analytics";
+import { freshPage } from "../../../test/harness";
 import { pickShard, selectionFromBuild } from "../champion";
 import { useAutoImport, type AutoImportInput } from "./useAutoImport";
 

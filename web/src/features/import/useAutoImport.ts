@@ -3,7 +3,7 @@
 // or on the user's click with automatic import off.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { ChampionBuild } from "../../bridge/types";
-import { trackEvent } from "../../lib/analytics";
+import { trackEvent } from "../../analytics/analytics";
 import { currentChampionId, isInChampSelect, useChampSelect } from "../../state";
 import { autoImport } from "../../stores/settings";
 import { importSpellPair, type RuneSelection, type SpellPair } from "../champion";

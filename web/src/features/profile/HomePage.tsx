@@ -2,7 +2,7 @@
 // introduction while there is none.
 import { useContext, useEffect, useRef, useState } from "react";
 import { UNSAFE_NavigationContext, useNavigate } from "react-router";
-import { invokeWithReport } from "../../bridge";
+import { invokeWithReport } from "../../analytics/report";
 import { BrandLockup } from "../../components/brand";
 import { useIsInMatch } from "../../state";
 import { useSavedAccounts } from "../../stores/savedAccounts";

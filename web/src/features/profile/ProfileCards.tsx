@@ -5,7 +5,7 @@ import type { ReactNode } from "react";
 import type { RankedEntry, SummonerProfile } from "../../bridge/types";
 import { AssetPicture } from "../../components/icons";
 import { useFitText } from "../../components/useFitText";
-import { useAssetImage } from "../../lib/assets";
+import { useAssetImage } from "../../gamedata/assets";
 import { formatTierRank, tierColors, winRatePercent } from "./format";
 
 const DEFAULT_PROFILE_ICON = 29;

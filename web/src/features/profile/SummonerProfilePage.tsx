@@ -7,7 +7,7 @@ import { useParams } from "react-router";
 import { errorMessage, invoke } from "../../bridge";
 import { EmptyState } from "../../components/EmptyState";
 import { RetryButton, useRetryAction } from "../../components/retry";
-import { useItems, useRunes, useSummonerSpells } from "../../lib/gamedata";
+import { useItems, useRunes, useSummonerSpells } from "../../gamedata";
 import { MatchCard, MatchCardSkeleton, ownParticipant } from "./MatchCard";
 import { joinMatchPages, matchPagesQuery } from "./matchPagesQuery";
 import { FLEX_QUEUE, ProfileHeader, ProfileHeaderSkeleton, RankedFlexCard, RankedSoloCard, SOLO_QUEUE, rankedEntryOf } from "./ProfileCards";

@@ -84,7 +84,7 @@ export function tierColors(tier: string | null | undefined): string {
   return tier && Object.hasOwn(TIER_COLORS, tier) ? TIER_COLORS[tier] : "var(--muted-foreground)";
 }
 
-import { profilePath } from "../../lib/paths";
+import { profilePath } from "../../components/paths";
 
 export { profilePath };
 

@@ -6,7 +6,7 @@ import { toast } from "sonner";
 import { appVersion, errorMessage, invoke } from "../../bridge";
 import { BrandLockup } from "../../components/brand";
 import { RankSelect, RegionSelect } from "../../components/filters";
-import { applyTelemetryConsent, trackEvent } from "../../lib/analytics";
+import { applyTelemetryConsent, trackEvent } from "../../analytics/analytics";
 import { autoImport, autoUpdate, champSelect, pickSuggestions, telemetry } from "../../stores/settings";
 import { checkForUpdates } from "../update";
 import { SettingRow, ToggleSwitch } from "./controls";

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { availableUpdate, updateFailureTexts } from "../../bridge/double/updateFixtures";
-import { startTelemetry } from "../../lib/analytics";
-import { freshPage, settle } from "../../testing/harness";
-import { announceUpdate, checkForUpdates, CHECK_LIMIT_MS, detectUpgrade, installUpdate, LAST_LAUNCHED_KEY, resetUpdateFlowForTests } from "./flow";
+import { availableUpdate, updateFailureTexts } from "../../../test/double/updateFixtures";
+import { startTelemetry } from "../../analytics/analytics";
+import { freshPage, settle } from "../../../test/harness";
+import { announceUpdate, checkForUpdates, CHECK_LIMIT_MS, detectUpgrade, installUpdate, LAST_LAUNCHED_KEY } from "./flow";
 
 const toasts = vi.hoisted(() => {
   const shown: { kind: string; title: string; options?: Record<string, unknown> }[] = [];
@@ -24,7 +24,6 @@ const relay = { host: "https://relay.test", projectKey: "phc_test" };
 
 async function page(options: Parameters<typeof freshPage>[0] = {}) {
   const p = freshPage({ analytics: relay, ...options });
-  resetUpdateFlowForTests();
   toasts.shown.length = 0;
   await startTelemetry(true);
   return p;
@@ -191,7 +190,6 @@ describe("detectUpgrade", () => {
   ] as const)("%s", async (_, stored, events, after) => {
     const files: Record<string, Record<string, unknown>> = stored === undefined ? {} : { "settings.json": { [LAST_LAUNCHED_KEY]: stored } };
     const { double, analytics } = freshPage({ analytics: relay, files });
-    resetUpdateFlowForTests();
     // Detection starts before analytics has: the event waits for it.
     const detecting = detectUpgrade();
     await settle(10);

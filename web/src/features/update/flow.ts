@@ -3,7 +3,8 @@
 // and the detection of an upgrade since the last launch.
 import { toast } from "sonner";
 import { appVersion } from "../../bridge";
-import { analyticsSettled, logError, trackEvent } from "../../lib/analytics";
+import { analyticsSettled, logError, trackEvent } from "../../analytics/analytics";
+import { pageLifetime } from "../../state/pageLifetime";
 import { settingsFile } from "../../stores/files";
 import { checkUpdate, downloadAndInstall, restartProgram, type UpdateRecord } from "./updater";
 
@@ -24,14 +25,7 @@ interface FlowState {
   upgradeDetection: Promise<void> | null;
 }
 
-const state: FlowState = { running: null, lastAnnounced: null, upgradeDetection: null };
-
-/** Back to a fresh launch (tests only). */
-export function resetUpdateFlowForTests(): void {
-  state.running = null;
-  state.lastAnnounced = null;
-  state.upgradeDetection = null;
-}
+const flowState = pageLifetime((): FlowState => ({ running: null, lastAnnounced: null, upgradeDetection: null }));
 
 function messageOf(err: unknown): string {
   if (err instanceof Error) return err.message;
@@ -64,6 +58,7 @@ export interface CheckOptions {
  *   its events once.
  */
 export function checkForUpdates(options: CheckOptions = {}): Promise<void> {
+  const state = flowState();
   const silent = options.silent ?? false;
   if (state.running) {
     if (silent) return Promise.resolve();
@@ -96,6 +91,7 @@ export function checkForUpdates(options: CheckOptions = {}): Promise<void> {
 
 /** Shows a release once per launch, with its "Install & restart" action. */
 export async function announceUpdate(update: UpdateRecord): Promise<void> {
+  const state = flowState();
   if (update.version === state.lastAnnounced) return;
   state.lastAnnounced = update.version;
   const notes = typeof update.body === "string" ? update.body.trim() : "";
@@ -146,6 +142,7 @@ export async function installUpdate(update: UpdateRecord): Promise<void> {
  * waits until analytics has started, so that it is not dropped.
  */
 export function detectUpgrade(): Promise<void> {
+  const state = flowState();
   state.upgradeDetection ??= (async () => {
     try {
       const store = await settingsFile();

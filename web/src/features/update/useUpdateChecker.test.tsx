@@ -1,8 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { autoUpdate } from "../../stores/settings";
-import { freshPage } from "../../testing/harness";
-import { resetUpdateFlowForTests } from "./flow";
+import { freshPage } from "../../../test/harness";
 import { CHECK_EVERY_MS, FIRST_CHECK_MS, useUpdateChecker } from "./useUpdateChecker";
 
 vi.mock("sonner", () => ({ toast: Object.assign(() => "t", { success: () => "t", error: () => "t", loading: () => "t", dismiss: () => {} }) }));
@@ -12,7 +11,6 @@ afterEach(() => vi.useRealTimers());
 function start(files: Record<string, Record<string, unknown>> = {}) {
   vi.useFakeTimers();
   const { double } = freshPage({ files });
-  resetUpdateFlowForTests();
   autoUpdate.start();
   const hook = renderHook(() => useUpdateChecker());
   const checks = () => double.commands().filter((c) => c === "plugin:updater|check").length;

@@ -1,7 +1,7 @@
 // Both teams' bans above the champion preview.
 import { Ban } from "lucide-react";
 import { ChampionIconView } from "../../../components/icons";
-import { useChampionList } from "../../../lib/gamedata";
+import { useChampionList } from "../../../gamedata";
 import { Tip } from "./pieces";
 
 export function BansStrip({

@@ -6,7 +6,7 @@
 // team" tab into a slot the build section holds.
 import { useState } from "react";
 import type { ChampSelectSnapshot } from "../../../bridge/types";
-import type { LaneId } from "../../../lib/vocabulary";
+import type { LaneId } from "../../../gamedata/vocabulary";
 import { currentChampionId } from "../../../state";
 import { useLockInCollapse } from "../../champion";
 import { useDraftAnalysis } from "../useDraftAnalysis";
