@@ -20,26 +20,7 @@ import type {
   TierList,
 } from "../types";
 
-export const idleSnapshot: ChampSelectSnapshot = {
-  phase: "None",
-  queueId: -1,
-  gameMode: "",
-  localCellId: -1,
-  championId: 0,
-  championPickIntent: 0,
-  canHoverChampion: false,
-  pickLockedIn: false,
-  assignedPosition: "",
-  spell1Id: 0,
-  spell2Id: 0,
-  enemyPicks: [],
-  allyPicks: [],
-  bannedChampionIds: [],
-  myTeamBans: [],
-  theirTeamBans: [],
-  unavailableChampionIds: [],
-  pickableChampionIds: null,
-};
+export { IDLE_SNAPSHOT as idleSnapshot } from "../idleSnapshot";
 
 /** Ranked solo queue, the local player in the middle lane, hovering nothing yet. */
 export const champSelectSnapshot: ChampSelectSnapshot = {
