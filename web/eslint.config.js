@@ -28,7 +28,7 @@ export default defineConfig(
     rules: { "boundaries/layers": ["error", { root: src }] },
   },
   {
-    files: ["e2e/**/*.ts", "eslint/**/*.js", "*.config.{js,ts}"],
+    files: ["e2e/**/*.ts", "eslint/**/*.js", "scripts/**/*.mjs", "*.config.{js,ts}"],
     languageOptions: { globals: globals.node },
   },
 );
