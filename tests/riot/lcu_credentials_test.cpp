@@ -13,6 +13,7 @@
 #include "support/wait.hpp"
 #include "telemetry/reports.hpp"
 #include "telemetry/telemetry.hpp"
+#include "support/backend_texts.hpp"
 
 namespace qm {
 namespace {
@@ -127,7 +128,7 @@ TEST(LcuLookupCredentials, WithoutAClientNothingIsAsked) {
   for (const auto& [cmd, args] : calls) {
     Answer a = test::call_command(app, cmd, args);
     ASSERT_FALSE(a.ok) << cmd;
-    EXPECT_EQ(a.error, "LCU not connected") << cmd;
+    EXPECT_EQ(a.error, test::backend_text("lcuNotConnected")) << cmd;
   }
   // Arguments come first: a missing one is the dispatcher's message even
   // without a client.

@@ -4,6 +4,7 @@
 // change, as the real one), events are pushed by the test, and each command
 // can be slowed down or made to fail with the program's own texts.
 import type { CommandArgs, CommandName, CommandResult } from "../commands";
+import { backendTexts } from "../messages";
 import type { Transport } from "../transport";
 import type { ApplyRunePageResult, ChampSelectSnapshot } from "../types";
 import * as fx from "./fixtures";
@@ -57,9 +58,9 @@ export interface DoubleOptions {
   world?: "full-draft";
 }
 
-export const NOT_CONNECTED = fx.failureTexts.lcuNotConnected;
+export const NOT_CONNECTED = backendTexts.lcuNotConnected;
 
-const notFound = fx.failureTexts.commandNotFound;
+const notFound = backendTexts.commandNotFound;
 
 export function createBridgeDouble(options: DoubleOptions = {}) {
   const started = Date.now();
@@ -142,7 +143,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
     api_get_match_ids_by_puuid: (args) => (args.start === 0 ? fx.matches.map((m) => m.metadata.matchId) : []),
     api_get_match_by_id: (args) => {
       const match = fx.matches.find((m) => m.metadata.matchId === args.matchId);
-      if (!match) throw fx.failureTexts.notFound;
+      if (!match) throw backendTexts.notFound;
       return match;
     },
     api_get_matches_by_puuid: (args) => matchWindow(args),

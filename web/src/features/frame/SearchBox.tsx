@@ -4,6 +4,7 @@ import { Clock, LoaderCircle, Search, User, X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { errorMessage } from "../../bridge";
+import { backendTexts } from "../../bridge/messages";
 import { invokeWithReport } from "../../bridge/report";
 import type { FoundSummoner } from "../../bridge/types";
 import { ChampionIconView, ProfileIconView } from "../../components/icons";
@@ -125,7 +126,7 @@ export function SearchBox() {
     } catch (err) {
       if (mine !== latest.current) return;
       const message = errorMessage(err, "Player not found");
-      if (message.toLowerCase().includes("not found")) trackEvent("search.player_not_found");
+      if (message.toLowerCase().includes(backendTexts.notFound)) trackEvent("search.player_not_found");
       setError(message);
     } finally {
       if (mine === latest.current) setSearching(false);
