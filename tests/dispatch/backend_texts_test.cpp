@@ -37,6 +37,11 @@ TEST(BackendTexts, EveryRowIsComparedWithTheBackEndsAnswerSomewhere) {
   ASSERT_FALSE(test::backend_text_rows().empty());
   for (const auto& row : test::backend_text_rows()) {
     const auto key = row.at("key").get<std::string>();
+    if (row.contains("unchecked")) {
+      EXPECT_FALSE(row.at("unchecked").get<std::string>().empty()) << key << " is unchecked without a reason";
+      EXPECT_EQ(sources.find("backend_text(\"" + key + "\")"), std::string::npos) << key << " is checked after all";
+      continue;
+    }
     EXPECT_NE(sources.find("backend_text(\"" + key + "\")"), std::string::npos)
         << "no native test compares the back end's answer with the row " << key;
   }

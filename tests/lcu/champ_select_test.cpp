@@ -5,8 +5,8 @@
 #include "commands/champ_select/champ_select.hpp"
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
-#include "support/test_app.hpp"
 #include "support/backend_texts.hpp"
+#include "support/test_app.hpp"
 
 namespace qm {
 namespace {

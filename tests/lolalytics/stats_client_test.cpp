@@ -10,8 +10,8 @@
 #include <chrono>
 
 #include "commands/lolalytics_scraper/lolalytics.hpp"
-#include "support/peersim.hpp"
 #include "support/backend_texts.hpp"
+#include "support/peersim.hpp"
 
 namespace qm {
 namespace {

@@ -8,10 +8,10 @@
 
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "json/json.hpp"
+#include "support/backend_texts.hpp"
 #include "support/peersim.hpp"
 #include "support/process.hpp"
 #include "support/wait.hpp"
-#include "support/backend_texts.hpp"
 
 namespace qm {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
+#include "support/backend_texts.hpp"
 #include "support/test_app.hpp"
 #include "support/wait.hpp"
 #include "telemetry/reports.hpp"
 #include "telemetry/telemetry.hpp"
-#include "support/backend_texts.hpp"
 
 namespace qm {
 namespace {

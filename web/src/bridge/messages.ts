@@ -28,4 +28,11 @@ export const backendTexts = {
   couldNotConnect: "Couldn't connect to server",
   timedOut: "Timeout was reached",
   commandNotFound: (cmd: string) => `Command ${cmd} not found`,
+  storeNotOpen: (rid: unknown) => `store not found: resource ${String(rid)} is not open`,
+  // The self-updater's and the restart's, as their plug-ins answer them.
+  updateCheckFailed: "update check failed: the server did not answer in time",
+  updateSignature: "update signature is not valid: the package does not match its signature",
+  updateSystemWide:
+    "this copy is installed where this user cannot write (a system-wide install): update it with the system's package manager",
+  restartFailed: "failed to restart: Failed to execute child process (No such file or directory)",
 } as const;

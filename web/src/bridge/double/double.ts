@@ -82,7 +82,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
   const stores: { path: string; data: Map<string, unknown>; timer: ReturnType<typeof setTimeout> | null }[] = [];
   const storeOf = (rid: unknown) => {
     const s = typeof rid === "number" ? stores[rid - 1] : undefined;
-    if (!s) throw `store not found: resource ${String(rid)} is not open`;
+    if (!s) throw backendTexts.storeNotOpen(rid);
     return s;
   };
   const writeFile = (s: (typeof stores)[number]) => {
