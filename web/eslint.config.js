@@ -29,7 +29,7 @@ export default defineConfig(
     rules: { "boundaries/layers": ["error", { root: src, tests: test }] },
   },
   {
-    files: ["e2e/**/*.ts", "eslint/**/*.js", "*.config.{js,ts}"],
+    files: ["e2e/**/*.ts", "eslint/**/*.js", "scripts/**/*.mjs", "*.config.{js,ts}"],
     languageOptions: { globals: globals.node },
   },
 );

@@ -29,9 +29,25 @@ void CommandTable::add(Command c) {
   by_name_.emplace(std::move(name), std::move(c));
 }
 
-void CommandTable::add_sync(std::string name, SyncBody body) { add(Command{std::move(name), std::move(body), {}}); }
-void CommandTable::add_async(std::string name, AsyncBody body) {
-  add(Command{std::move(name), {}, std::move(body)});
+Args::Args(App& app, const Command& command, const Json& payload)
+    : app_(app), command_(command.name), payload_(payload), named_(&command.args) {}
+
+void Args::check_named(std::string_view key) const {
+  if (named_ == nullptr) return;
+  for (const auto& name : *named_) {
+    if (name == key) return;
+  }
+  throw std::logic_error("command " + std::string(command_) + " reads the argument " + std::string(key) +
+                         ", which its table entry does not name");
+}
+
+void CommandTable::add_sync(std::string name, SyncBody body) { add_sync(std::move(name), {}, std::move(body)); }
+void CommandTable::add_sync(std::string name, std::vector<std::string> args, SyncBody body) {
+  add(Command{std::move(name), std::move(args), std::move(body), {}});
+}
+void CommandTable::add_async(std::string name, AsyncBody body) { add_async(std::move(name), {}, std::move(body)); }
+void CommandTable::add_async(std::string name, std::vector<std::string> args, AsyncBody body) {
+  add(Command{std::move(name), std::move(args), {}, std::move(body)});
 }
 
 const Command* CommandTable::find(std::string_view name) const {
@@ -40,6 +56,13 @@ const Command* CommandTable::find(std::string_view name) const {
 }
 
 std::size_t CommandTable::size() const { return by_name_.size(); }
+
+std::vector<const Command*> CommandTable::entries() const {
+  std::vector<const Command*> out;
+  out.reserve(by_name_.size());
+  for (const auto& [name, command] : by_name_) out.push_back(&command);
+  return out;
+}
 
 std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
 
@@ -52,7 +75,7 @@ namespace {
 rt::Task<void> run_async(App& app, const Command& cmd, Invocation inv) {
   Answer answer;
   try {
-    Args args(app, cmd.name, inv.args);
+    Args args(app, cmd, inv.args);
     Result<Json> r = co_await cmd.async(args);
     answer = r ? Answer::success(std::move(r).value()) : Answer::failure(std::move(r).take_error().message);
   } catch (const ArgError& e) {
@@ -73,7 +96,7 @@ bool invoke_handler(App& app, const CommandTable& table, Invocation inv) {
   if (cmd->sync) {
     Answer answer;
     try {
-      Args args(app, cmd->name, inv.args);
+      Args args(app, *cmd, inv.args);
       answer = Answer::success(cmd->sync(args));
     } catch (const ArgError& e) {
       answer = Answer::failure(e.what());

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/result.hpp"
 #include "dispatch/app.hpp"
@@ -71,10 +72,14 @@ T read_arg(std::string_view command, const Json& args, std::string_view key) {
   return out;
 }
 
+struct Command;
+
 class Args {
  public:
   Args(App& app, std::string_view command, const Json& payload)
       : app_(app), command_(command), payload_(payload) {}
+  // For the dispatcher: the body may read only the arguments its entry names.
+  Args(App& app, const Command& command, const Json& payload);
 
   App& app() const { return app_; }
   std::string_view command() const { return command_; }
@@ -93,13 +98,18 @@ class Args {
   // A payload value, as `read_arg` reads it.
   template <class T>
   T get(std::string_view key) const {
+    check_named(key);
     return read_arg<T>(command_, payload_, key);
   }
 
  private:
+  // A key the entry does not name is a fault of the table: std::logic_error.
+  void check_named(std::string_view key) const;
+
   App& app_;
   std::string_view command_;
   const Json& payload_;
+  const std::vector<std::string>* named_ = nullptr;
 };
 
 using SyncBody = std::function<Json(Args&)>;
@@ -107,6 +117,9 @@ using AsyncBody = std::function<rt::Task<Result<Json>>(Args&)>;
 
 struct Command {
   std::string name;
+  // The payload arguments the body reads, by name: the page's command map
+  // is checked against them (tests/dispatch/command_map_test.cpp).
+  std::vector<std::string> args;
   SyncBody sync;    // runs at once on the calling thread
   AsyncBody async;  // runs as a task; exactly one of the two is set
 };
@@ -115,11 +128,16 @@ class CommandTable {
  public:
   // A name of any length but none; an empty or repeated name is a fault of
   // the table itself and throws std::logic_error at start-up.
+  // `args` names the payload arguments the body reads; none when left out.
   void add_sync(std::string name, SyncBody body);
+  void add_sync(std::string name, std::vector<std::string> args, SyncBody body);
   void add_async(std::string name, AsyncBody body);
+  void add_async(std::string name, std::vector<std::string> args, AsyncBody body);
   // Exact, case-sensitive.
   const Command* find(std::string_view name) const;
   std::size_t size() const;
+  // Every entry, in no particular order.
+  std::vector<const Command*> entries() const;
 
  private:
   struct NameHash {

@@ -261,11 +261,11 @@ std::atomic<bool> debug_lcu{false};
 }  // namespace
 
 void register_shell_commands(CommandTable& t) {
-  t.add_sync("telemetry_set_enabled", [](Args& a) -> Json {
+  t.add_sync("telemetry_set_enabled", {"enabled"}, [](Args& a) -> Json {
     set_telemetry_enabled(a.get<bool>("enabled"));
     return nullptr;
   });
-  t.add_sync("telemetry_set_install_id", [](Args& a) -> Json {
+  t.add_sync("telemetry_set_install_id", {"id"}, [](Args& a) -> Json {
     set_install_id(a.get<std::string>("id"));
     return nullptr;
   });
@@ -278,7 +278,7 @@ void register_shell_commands(CommandTable& t) {
     if (s.analytics_host.empty() || s.analytics_project_key.empty()) return nullptr;
     return Json{{"host", s.analytics_host}, {"projectKey", s.analytics_project_key}};
   });
-  t.add_sync("debug_set_channel", [](Args& a) -> Json {
+  t.add_sync("debug_set_channel", {"channel", "enabled"}, [](Args& a) -> Json {
     auto channel = a.get<std::string>("channel");
     auto enabled = a.get<bool>("enabled");
     if (channel == "lcu") debug_lcu = enabled;

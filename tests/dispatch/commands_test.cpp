@@ -18,17 +18,17 @@ struct Marker {
 CommandTable& table() {
   static CommandTable t = [] {
     CommandTable t;
-    t.add_sync("test_sync_i32_cmd", [](Args& a) -> Json { return a.get<std::int32_t>("n"); });
-    t.add_sync("test_two_keys_cmd", [](Args& a) -> Json {
+    t.add_sync("test_sync_i32_cmd", {"n"}, [](Args& a) -> Json { return a.get<std::int32_t>("n"); });
+    t.add_sync("test_two_keys_cmd", {"first", "second"}, [](Args& a) -> Json {
       auto first = a.get<std::string>("first");
       auto second = a.get<bool>("second");
       return first + (second ? "+" : "-");
     });
-    t.add_async("test_async_opt_cmd", [](Args& a) -> rt::Task<Result<Json>> {
+    t.add_async("test_async_opt_cmd", {"queue"}, [](Args& a) -> rt::Task<Result<Json>> {
       auto q = a.get<std::optional<std::int32_t>>("queue");
       co_return Json(q ? Json(*q) : Json("absent"));
     });
-    t.add_async("test_async_state_cmd", [](Args& a) -> rt::Task<Result<Json>> {
+    t.add_async("test_async_state_cmd", {"n"}, [](Args& a) -> rt::Task<Result<Json>> {
       auto m = a.state<Marker>("state");
       auto n = a.get<std::int64_t>("n");
       co_return Json(m->value + n);
@@ -43,6 +43,11 @@ CommandTable& table() {
       co_return Json();
     });
     t.add_sync("test_sync_throw_cmd", [](Args&) -> Json { throw std::logic_error("sync boom"); });
+    t.add_async("test_unnamed_arg_cmd", {"n"}, [](Args& a) -> rt::Task<Result<Json>> {
+      auto n = a.get<std::int32_t>("n");
+      auto m = a.get<std::int32_t>("m");
+      co_return Json(n + m);
+    });
     return t;
   }();
   return t;
@@ -139,6 +144,21 @@ TEST(Dispatcher, AsyncFailuresAnswerAndTheProgramGoesOn) {
   std::vector<std::string> expected;
   for (const auto& c : unexpected) expected.push_back(c.report);
   EXPECT_EQ(reports, expected);
+}
+
+// The page's command map is checked against the names an entry gives, so a
+// body may not read one it leaves out.
+TEST(Dispatcher, ABodyReadingAnArgumentItsEntryDoesNotNameFails) {
+  test::TestApp app;
+  std::vector<std::string> reports;
+  rt::set_failure_reporter([&](std::string_view scope, std::string_view what) {
+    reports.push_back(std::string(scope) + ": " + std::string(what));
+  });
+  EXPECT_EQ(call(app, "test_unnamed_arg_cmd", *json::parse(R"({"n":1,"m":2})")).error,
+            "Command test_unnamed_arg_cmd failed unexpectedly");
+  rt::set_failure_reporter(nullptr);
+  EXPECT_EQ(reports, std::vector<std::string>{"test_unnamed_arg_cmd: command test_unnamed_arg_cmd reads the "
+                                              "argument m, which its table entry does not name"});
 }
 
 TEST(Dispatcher, ManyIdenticalAsyncCallsEachGetTheirAnswer) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dragon_support.hpp"
+#include "support/backend_texts.hpp"
 
 namespace qm::dragon {
 namespace {
@@ -322,7 +323,7 @@ TEST(State, APoisonedMutexFailsEveryLaterUse) {
   for (int i = 0; i < 2; ++i) {
     auto snap = dragon_state_snapshot(state);
     ASSERT_FALSE(snap);
-    EXPECT_EQ(snap.error(), "poisoned lock: another task failed inside");
+    EXPECT_EQ(snap.error(), test::backend_text("poisonedLock"));
     EXPECT_EQ(snap.error().size(), 41u);
   }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dragon_support.hpp"
+#include "support/backend_texts.hpp"
 
 namespace qm::dragon {
 namespace {
@@ -158,13 +159,13 @@ TEST_F(VersionTest, EveryFailureLeavesMemoryAndDiskAsTheyWere) {
   const Case cases[] = {
       {"404 with HTML", {{"status", 404}, {"body", html}, {"headers", {{"Content-Type", "text/html"}}}},
        "Failed to parse DDragon versions: "},
-      {"empty list", {{"json", Json::array()}}, "DDragon versions list was empty"},
+      {"empty list", {{"json", Json::array()}}, test::backend_text("ddVersionsEmpty")},
       {"not a text", {{"json", {1, "15.12.1"}}}, "Failed to parse DDragon versions: "},
       {"not a version", {{"json", {"lolpatch_7.20"}}}, "Failed to parse DDragon versions: the first entry is not a version"},
       {"a path in the version", {{"json", {"15.12.1/../../x"}}}, "Failed to parse DDragon versions: the first entry"},
       {"204", {{"status", 204}}, "Failed to parse DDragon versions: "},
       {"truncated", {{"fault", "close_mid_body"}}, "Failed to parse DDragon versions: "},
-      {"dropped", {{"fault", "drop"}}, "Failed to fetch DDragon versions: "},
+      {"dropped", {{"fault", "drop"}}, test::backend_text("ddVersions")},
   };
   auto s = state();
   ASSERT_TRUE(run_task(current_ddragon_version(*s)));

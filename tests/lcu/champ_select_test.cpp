@@ -5,6 +5,7 @@
 #include "commands/champ_select/champ_select.hpp"
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
+#include "support/backend_texts.hpp"
 #include "support/test_app.hpp"
 
 namespace qm {
@@ -84,14 +85,14 @@ TEST(Hover, BuildHoverRequestChecksInOrder) {
     const char* error;  // nullptr: the request is built
   };
   const Case cases[] = {
-      {"champion 0 before anything else", spectator, 0, "Choose a valid champion."},
+      {"champion 0 before anything else", spectator, 0, test::backend_text("invalidChampion").c_str()},
       {"a negative champion", base, -3, "Choose a valid champion."},
-      {"a spectator", spectator, 1, "No champion pick is available for you right now."},
+      {"a spectator", spectator, 1, test::backend_text("noPickAction").c_str()},
       {"no pick action", with(base, "/actions/1", Json::array()), 1,
        "No champion pick is available for you right now."},
-      {"locked in, even for a banned champion", locked, 86, "Your champion is already locked in."},
+      {"locked in, even for a banned champion", locked, 86, test::backend_text("lockedIn").c_str()},
       {"locked in, for a free champion", locked, 1, "Your champion is already locked in."},
-      {"banned by the own team", base, 86, "That champion has been picked or banned."},
+      {"banned by the own team", base, 86, test::backend_text("championTaken").c_str()},
       {"banned by the other team", base, 103, "That champion has been picked or banned."},
       {"in a team's ban list", with(base, "/bans", parse(R"({"myTeamBans": [], "theirTeamBans": [99]})")), 99,
        "That champion has been picked or banned."},
@@ -188,9 +189,9 @@ TEST_F(WithClient, HoverRefusalsInOrder) {
   const Case cases[] = {
       {"no credentials", [](WithClient& t) { t.lcu->update(std::nullopt); }, 1, "LCU not connected", 0},
       {"outside champion select, whatever the champion", set({{"phase", "Lobby"}}), 0,
-       "Champion select is no longer active.", 1},
+       test::backend_text("champSelectGone"), 1},
       {"the phase request refused", script({{"path", "/lol-gameflow/v1/gameflow-phase"}, {"status", 500}}), 1,
-       "LCU GET /lol-gameflow/v1/gameflow-phase \u2192 500 Internal Server Error", 1},
+       test::backend_text("lcuRequest"), 1},
       {"a phase that is not JSON", script({{"path", "/lol-gameflow/v1/gameflow-phase"}, {"fault", "malformed_json"}}),
        1, reader_error("\"Champ"), 1},
       {"a phase that is not a string", script({{"path", "/lol-gameflow/v1/gameflow-phase"}, {"json", 5}}), 1,

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "commands/lolalytics_scraper/lolalytics.hpp"
+#include "support/backend_texts.hpp"
 #include "support/peersim.hpp"
 
 namespace qm {
@@ -113,7 +114,7 @@ TEST_F(StatsClient, ARelayThatStopsAnsweringEndsTheCall) {
   sim->script({{"peer", "stats_relay"}, {"fault", "hang"}});
   auto r = run(stats_get(http, sim->url("stats_relay"), test_key, "lolalytics_list_champions", "/champions"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "Timeout was reached");
+  EXPECT_EQ(r.error(), test::backend_text("timedOut"));
 }
 
 }  // namespace

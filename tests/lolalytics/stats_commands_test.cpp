@@ -8,6 +8,7 @@
 
 #include "commands/lolalytics_scraper/lolalytics.hpp"
 #include "json/json.hpp"
+#include "support/backend_texts.hpp"
 #include "support/peersim.hpp"
 #include "support/process.hpp"
 #include "support/wait.hpp"
@@ -251,7 +252,7 @@ TEST_F(StatsCommands, StatusesAndBodiesWithOneReportPerFailure) {
       {"300", {{"status", 300}, {"body", "choose"}}, "lolalytics_get_tierlist", {{"tier", "gold"}},
        "Quillmere API /tierlist?tier=gold \u2192 300: choose"},
       {"404 from the relay", nullptr, "lolalytics_get_champion_build", {{"slug", "xyz"}},
-       "Quillmere API /champion/xyz/build \u2192 404: no such champion"},
+       test::backend_text("statsRelay")},
       {"500, 300 characters", {{"status", 500}, {"body", e_300}}, "lolalytics_get_champion_counters",
        {{"slug", "ahri"}}, "Quillmere API /champion/ahri/counters \u2192 500: " + e_200},
       {"500, 200 characters", {{"status", 500}, {"body", e_200}}, "lolalytics_get_champion_counters",

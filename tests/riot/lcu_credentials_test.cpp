@@ -9,6 +9,7 @@
 
 #include "lcu/lcu_support.hpp"
 #include "settings/settings.hpp"
+#include "support/backend_texts.hpp"
 #include "support/test_app.hpp"
 #include "support/wait.hpp"
 #include "telemetry/reports.hpp"
@@ -127,7 +128,7 @@ TEST(LcuLookupCredentials, WithoutAClientNothingIsAsked) {
   for (const auto& [cmd, args] : calls) {
     Answer a = test::call_command(app, cmd, args);
     ASSERT_FALSE(a.ok) << cmd;
-    EXPECT_EQ(a.error, "LCU not connected") << cmd;
+    EXPECT_EQ(a.error, test::backend_text("lcuNotConnected")) << cmd;
   }
   // Arguments come first: a missing one is the dispatcher's message even
   // without a client.

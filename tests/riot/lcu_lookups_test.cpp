@@ -5,6 +5,7 @@
 
 #include "lcu/lcu_support.hpp"
 #include "session.hpp"
+#include "support/backend_texts.hpp"
 
 namespace qm {
 namespace {
@@ -108,7 +109,8 @@ TEST(LcuLookups, AnswersPathsFailuresAndReports) {
       {"nobody logged in", "lcu_get_current_summoner", current, {{"currentSummoner", nullptr}}, {}, "",
        "LCU GET /lol-summoner/v1/current-summoner" + arrow + "404 Not Found", {"/lol-summoner/v1/current-summoner"}},
       {"an empty game name", "lcu_get_current_summoner", current,
-       {{"currentSummoner", summoner({{"gameName", ""}, {"tagLine", ""}})}}, {}, "", "LCU summoner not ready",
+       {{"currentSummoner", summoner({{"gameName", ""}, {"tagLine", ""}})}}, {}, "",
+       test::backend_text("summonerNotReady"),
        {"/lol-summoner/v1/current-summoner"}},
       {"an empty puuid", "lcu_get_current_summoner", current, {{"currentSummoner", summoner({{"puuid", ""}})}}, {},
        "", "LCU summoner not ready", {"/lol-summoner/v1/current-summoner"}},

@@ -10,6 +10,7 @@
 #include "commands/riot/proxy_config.hpp"
 #include "commands/riot/records.hpp"
 #include "session.hpp"
+#include "support/backend_texts.hpp"
 
 namespace qm {
 namespace {
@@ -54,8 +55,8 @@ Json relay_rule(Json extra, const char* prefix = "/v1/league/") {
   return rule;
 }
 
-const std::string rate_limited = "rate limited \xE2\x80\x94 try again shortly";
-const std::string auth_failed = "proxy auth failed (check PROXY_API_KEY)";
+const std::string rate_limited = test::backend_text("rateLimited");
+const std::string auth_failed = test::backend_text("proxyAuth");
 
 TEST(RelayCommands, StatusesBecomeTheseTexts) {
   Session s(riot_test::peer_settings(*sim));
@@ -69,7 +70,7 @@ TEST(RelayCommands, StatusesBecomeTheseTexts) {
   const Case cases[] = {
       {"401", {{"status", 401}}, auth_failed},
       {"403 with a JSON body", {{"status", 403}, {"json", {{"status", {{"message", "Forbidden"}}}}}}, auth_failed},
-      {"404", {{"status", 404}, {"body", "no such player"}}, "not found"},
+      {"404", {{"status", 404}, {"body", "no such player"}}, test::backend_text("notFound")},
       {"429", {{"status", 429}, {"body", "slow down"}}, rate_limited},
       {"500", {{"status", 500}, {"body", "oops"}}, "proxy error (500): oops", "proxy error (500)"},
       {"504", {{"status", 504}, {"body", "oops"}}, "proxy upstream error (504): oops", "proxy upstream error (504)"},
@@ -277,14 +278,15 @@ TEST(RelayCommands, ReportsAndTheNotFoundTexts) {
   const Json nobody = {{"gameName", "Nobody Here"}, {"tagLine", "EUW"}};
   const Json nobody_euw1 = {{"region", "euw1"}, {"gameName", "Nobody Here"}, {"tagLine", "EUW"}};
   const Case cases[] = {
-      {"unknown Riot ID", "api_get_riot_account_by_riot_id", nobody, {}, "Player Nobody Here#EUW not found",
+      {"unknown Riot ID", "api_get_riot_account_by_riot_id", nobody, {}, test::backend_text("playerNotFound"),
        {{"api_get_riot_account_by_riot_id", "riot account not found", {}}},
        {"/v1/account/by-riot-id/Nobody%20Here/EUW"}},
       {"unknown Riot ID, no summoner request", "api_get_summoner_by_riot_id", nobody_euw1, {},
        "Player Nobody Here#EUW not found", {{"api_get_summoner_by_riot_id", "summoner not found", {}}},
        {"/v1/account/by-riot-id/Nobody%20Here/EUW"}},
       {"an account without a summoner", "api_get_summoner_by_riot_id",
-       {{"region", "euw1"}, {"gameName", "Grey Heron"}, {"tagLine", "EUW"}}, {}, "Summoner not found on EUW1",
+       {{"region", "euw1"}, {"gameName", "Grey Heron"}, {"tagLine", "EUW"}}, {},
+       test::backend_text("summonerNotFoundOn"),
        {{"api_get_summoner_by_riot_id", "summoner not found", {}}},
        {"/v1/account/by-riot-id/Grey%20Heron/EUW", "/v1/summoner/by-puuid/EUW1/" + grey}},
       {"a 500 whose body says not found", "api_get_summoner_by_riot_id", nobody_euw1,
@@ -294,7 +296,7 @@ TEST(RelayCommands, ReportsAndTheNotFoundTexts) {
       {"a 500 for the account lookup", "api_get_riot_account_by_riot_id", nobody,
        {relay_rule({{"status", 500}, {"body", "boom"}}, "/v1/account/")}, "proxy error (500): boom",
        {{"api_get_riot_account_by_riot_id", "proxy error (500)", {}}}, {"/v1/account/by-riot-id/Nobody%20Here/EUW"}},
-      {"nobody anywhere", "api_find_summoner", nobody, {}, "Summoner not found on any region",
+      {"nobody anywhere", "api_find_summoner", nobody, {}, test::backend_text("summonerNotFoundAnyRegion"),
        {{"api_find_summoner", "Summoner not found on any region", {}}}, {"/v1/find/Nobody%20Here/EUW"}},
       {"an account found but no summoner anywhere", "api_find_summoner",
        {{"gameName", "Grey Heron"}, {"tagLine", "EUW"}}, {}, "Summoner not found on any region",

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "shell/window_harness.hpp"
+#include "support/backend_texts.hpp"
 
 namespace qm::test {
 namespace {
@@ -172,7 +173,7 @@ TEST(Window, AccessRulesGrantRefuseAndPassTheProgramsOwnCommands) {
       {"plugin:event|listen", {{"event", "lcu-status"}}, {{"ok", true}, {"value", nullptr}}},
       {"plugin:store|length",
        {{"rid", 999}},
-       {{"ok", false}, {"error", "store not found: resource 999 is not open"}}},
+       {{"ok", false}, {"error", test::backend_text("storeNotOpen")}}},
       // Granted, but no plug-in answers it.
       {"plugin:window|theme", Json::object(), {{"ok", false}, {"error", "Command plugin:window|theme not found"}}},
       // The updater answers, and without an update host in the settings says so.

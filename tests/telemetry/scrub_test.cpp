@@ -2,35 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "json/json.hpp"
+
 namespace qm {
 namespace {
 
-TEST(ScrubPii, ReplacesRiotIdsLongIdsAndAddresses) {
-  const std::string puuid(78, 'a');
+// The page's scrubber runs the same rows (web/src/lib/scrub.test.ts): what
+// one lets through, the other must not catch unless the row says so.
+TEST(ScrubPii, AnswersEveryRowOfTheSharedTable) {
+  std::ifstream in(std::string(QM_TEST_DATA) + "/scrub_cases.json", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto table = json::parse(text.str());
+  ASSERT_TRUE(table) << "tests/data/scrub_cases.json does not parse";
+  const Json& cases = table->at("cases");
+  ASSERT_FALSE(cases.empty());
+  for (const auto& c : cases) {
+    const Json& expected = c.contains("native") ? c.at("native") : c.at("scrubbed");
+    EXPECT_EQ(scrub_pii(c.at("text").get<std::string>()), expected.get<std::string>())
+        << c.at("name").get<std::string>();
+  }
+}
+
+// Texts a JSON file cannot hold.
+TEST(ScrubPii, ReplacesBrokenUtf8) {
   struct Case {
     std::string in, out;
   };
   const Case cases[] = {
-      {"Player 6#X123 not found", "<name>#<tag> not found"},
-      // words before a Riot ID within reach of the "#" go with it
-      {"lookup failed for Player6#X1", "<name>#<tag>"},
-      {"J\xC3\xB6hn D\xC3\xB8" "e#X12 left", "<name>#<tag> left"},
-      {"\xED\x94\x8C\xEB\xA0\x88\xEC\x9D\xB4\xEC\x96\xB4\xEC\x9D\xBC#\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4", "<name>#<tag>"},
-      {"a#b", "a#b"},                        // tag too short
-      {"x#ABCDEFGHI", "x#ABCDEFGHI"},        // tag too long
-      {"issue #42 closed", "<name>#<tag> closed"},  // as greedy as the page's rule
-      {"puuid " + puuid + " gone", "puuid <puuid> gone"},
-      {std::string(59, 'b'), std::string(59, 'b')},
-      {"from 127.0.0.1:2999", "from <ip>:2999"},
-      {"999.999.999.999", "<ip>"},
-      {"v1.2.3.4", "v1.2.3.4"},
-      {"1.2.3.4567", "1.2.3.4567"},
-      {"LCU GET /lol-summoner/v1/summoners \xE2\x86\x92 404 Not Found", "LCU GET /lol-summoner/v1/summoners \xE2\x86\x92 404 Not Found"},
-      // A letter of another script beside an id is a boundary, as on the page.
-      {"\xC3\xA9" + puuid, "\xC3\xA9<puuid>"},
-      {puuid + "\xC3\xA9", "<puuid>\xC3\xA9"},
-      {"\xC3\xBC" "10.1.2.3", "\xC3\xBC<ip>"},
-      {"Name#ABCDEFGH\xC3\xA9", "<name>#<tag>\xC3\xA9"},
       // Broken UTF-8 leaves as U+FFFD, one for each broken sequence: an
       // overlong "#" is no "#", and no surrogate reaches the report.
       {"x\xE2\x82 y", "x\xEF\xBF\xBD y"},

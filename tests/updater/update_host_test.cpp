@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "shell/updater/updater.hpp"
+#include "support/backend_texts.hpp"
 #include "support/peersim.hpp"
 #include "support/wait.hpp"
 #include "updater/minisign_tool.hpp"
@@ -160,7 +161,7 @@ TEST_F(UpdateHost, CheckFailures) {
   const Row rows[] = {
       {"hanging manifest",
        [](UpdateHost&) { sim_->script({{"peer", "update_host"}, {"path", "/latest.json"}, {"fault", "hang"}}); },
-       "update check failed: the server did not answer in time", true, true},
+       test::backend_text("updateCheckFailed").c_str(), true, true},
       {"redirect to http",
        [port](UpdateHost&) {
          sim_->script({{"peer", "update_host"}, {"path", "/latest.json"}, {"status", 302},
@@ -250,7 +251,7 @@ TEST_F(UpdateHost, DownloadFailures) {
        [](UpdateHost& t) {
          t.publish("0.3.1", "x", {{"signature", key_->sign("y")}});
        },
-       "update signature is not valid: the package does not match its signature"},
+       test::backend_text("updateSignature").c_str()},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -314,7 +315,7 @@ TEST_F(UpdateHost, ASystemWideInstallFailsBeforeDownloading) {
     auto found = s.check();
     if (!found || !found->is_object()) ::_exit(11);
     auto st = s.download_and_install((*found)["rid"].get<std::int64_t>());
-    ::_exit(!st && st.error() == system_wide_text ? 0 : 12);
+    ::_exit(!st && st.error() == test::backend_text("updateSystemWide") ? 0 : 12);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);

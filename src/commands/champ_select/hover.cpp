@@ -76,12 +76,12 @@ rt::Task<Result<Json>> lcu_set_my_spells(std::shared_ptr<LcuState> state, std::i
 }
 
 void register_champ_select_commands(CommandTable& table) {
-  table.add_async("lcu_hover_champion", [](Args& a) -> rt::Task<Result<Json>> {
+  table.add_async("lcu_hover_champion", {"championId"}, [](Args& a) -> rt::Task<Result<Json>> {
     auto state = a.state<LcuState>("state");
     auto champion_id = a.get<std::int32_t>("championId");
     co_return co_await lcu_hover_champion(std::move(state), champion_id);
   });
-  table.add_async("lcu_set_my_spells", [](Args& a) -> rt::Task<Result<Json>> {
+  table.add_async("lcu_set_my_spells", {"spell1Id", "spell2Id"}, [](Args& a) -> rt::Task<Result<Json>> {
     auto state = a.state<LcuState>("state");
     auto spell1 = a.get<std::int32_t>("spell1Id");
     auto spell2 = a.get<std::int32_t>("spell2Id");

@@ -85,7 +85,7 @@ rt::Task<Result<Json>> dd_get_champion_abilities(Args& args) {
 }  // namespace
 
 void register_dragon_commands(CommandTable& table) {
-  table.add_async("dd_get_asset", dd_get_asset);
+  table.add_async("dd_get_asset", {"asset"}, dd_get_asset);
   table.add_async("dd_get_version", dd_get_version);
   table.add_async("dd_check_update", dd_check_update);
   table.add_async("dd_clear_cache", dd_clear_cache);
@@ -94,7 +94,7 @@ void register_dragon_commands(CommandTable& table) {
   table.add_async("dd_get_items", dd_get_items);
   table.add_async("dd_get_runes", dd_get_runes);
   table.add_async("dd_get_rune_trees", dd_get_rune_trees);
-  table.add_async("dd_get_champion_abilities", dd_get_champion_abilities);
+  table.add_async("dd_get_champion_abilities", {"championId"}, dd_get_champion_abilities);
 }
 
 }  // namespace qm

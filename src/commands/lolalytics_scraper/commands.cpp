@@ -121,6 +121,15 @@ const std::vector<StatsRoute>& stats_routes() {
   return *routes;
 }
 
+// What a row's collector reads: its segments and query values from the
+// payload, or one record.
+std::vector<std::string> named_args(const StatsRoute& route) {
+  if (route.collect != from_payload) return {"request"};
+  std::vector<std::string> names(route.segments.begin(), route.segments.end());
+  for (const auto& q : route.query) names.emplace_back(q.arg);
+  return names;
+}
+
 rt::Task<Result<Json>> run_route(const StatsRoute& route, Args& args) {
   // Collected in the documented order; the first that fails ends the call
   // before anything is sent.
@@ -139,7 +148,8 @@ void register_lolalytics_commands(CommandTable& table) {
     if (placeholders(route.path) != route.segments.size() + (route.query.empty() ? 0 : 1)) {
       throw std::logic_error("statistics route template does not match its arguments");
     }
-    table.add_async(std::string(route.command), [&route](Args& args) { return run_route(route, args); });
+    table.add_async(std::string(route.command), named_args(route),
+                    [&route](Args& args) { return run_route(route, args); });
   }
 }
 

@@ -90,7 +90,7 @@ rt::Task<Result<Json>> lcu_apply_rune_page(std::shared_ptr<LcuState> state, std:
 }
 
 void register_perks_commands(CommandTable& table) {
-  table.add_async("lcu_apply_rune_page", [](Args& a) -> rt::Task<Result<Json>> {
+  table.add_async("lcu_apply_rune_page", {"args"}, [](Args& a) -> rt::Task<Result<Json>> {
     auto state = a.state<LcuState>("state");
     auto runes = a.state<RunePageState>("runes");
     auto args = a.get<ApplyRunePageArgs>("args");

@@ -76,7 +76,7 @@ rt::Task<Result<Json>> get_summoner_by_riot_id(Args& a) {
 }  // namespace
 
 void register_lcu_lookups(CommandTable& t) {
-  t.add_async("lcu_get_summoner_by_riot_id", &get_summoner_by_riot_id);
+  t.add_async("lcu_get_summoner_by_riot_id", {"gameName", "tagLine"}, &get_summoner_by_riot_id);
   t.add_async("lcu_get_current_summoner", &get_current_summoner);
 }
 

@@ -177,13 +177,13 @@ rt::Task<Result<Json>> get_matches_by_puuid(Args& a) {
 }  // namespace
 
 void register_relay_commands(CommandTable& t) {
-  t.add_async("api_get_riot_account_by_riot_id", &get_riot_account_by_riot_id);
-  t.add_async("api_get_summoner_by_riot_id", &get_summoner_by_riot_id);
-  t.add_async("api_find_summoner", &find_summoner);
-  t.add_async("api_get_ranked_entries_by_puuid", &get_ranked_entries_by_puuid);
-  t.add_async("api_get_match_ids_by_puuid", &get_match_ids_by_puuid);
-  t.add_async("api_get_match_by_id", &get_match_by_id);
-  t.add_async("api_get_matches_by_puuid", &get_matches_by_puuid);
+  t.add_async("api_get_riot_account_by_riot_id", {"gameName", "tagLine"}, &get_riot_account_by_riot_id);
+  t.add_async("api_get_summoner_by_riot_id", {"region", "gameName", "tagLine"}, &get_summoner_by_riot_id);
+  t.add_async("api_find_summoner", {"gameName", "tagLine"}, &find_summoner);
+  t.add_async("api_get_ranked_entries_by_puuid", {"region", "puuid"}, &get_ranked_entries_by_puuid);
+  t.add_async("api_get_match_ids_by_puuid", {"region", "puuid", "start", "count"}, &get_match_ids_by_puuid);
+  t.add_async("api_get_match_by_id", {"region", "matchId"}, &get_match_by_id);
+  t.add_async("api_get_matches_by_puuid", {"region", "puuid", "start", "count", "queue"}, &get_matches_by_puuid);
 }
 
 }  // namespace qm::riot

@@ -11,27 +11,9 @@ import { buildModeForSnapshot, clientPositionToLane, type BuildMode, type LaneId
 import { listen } from "../bridge/core";
 import { invokeWithReport } from "../analytics/report";
 import type { ChampSelectPick, ChampSelectSnapshot } from "../bridge/types";
+import { IDLE_SNAPSHOT } from "../bridge/idleSnapshot";
 
-export const IDLE_SNAPSHOT: Readonly<ChampSelectSnapshot> = Object.freeze({
-  phase: "None",
-  queueId: -1,
-  gameMode: "",
-  localCellId: -1,
-  championId: 0,
-  championPickIntent: 0,
-  canHoverChampion: false,
-  pickLockedIn: false,
-  assignedPosition: "",
-  spell1Id: 0,
-  spell2Id: 0,
-  enemyPicks: [],
-  allyPicks: [],
-  bannedChampionIds: [],
-  myTeamBans: [],
-  theirTeamBans: [],
-  unavailableChampionIds: [],
-  pickableChampionIds: null,
-});
+export { IDLE_SNAPSHOT };
 
 const MATCH_PHASES = new Set(["ChampSelect", "GameStart", "InProgress", "Reconnect"]);
 

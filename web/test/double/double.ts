@@ -6,6 +6,7 @@
 import type { CommandArgs, CommandName, CommandResult } from "../../src/bridge/commands";
 import type { Transport } from "../../src/bridge/transport";
 import type { ApplyRunePageResult, ChampSelectSnapshot } from "../../src/bridge/types";
+import { backendTexts } from "../../src/bridge/messages";
 import * as fx from "./fixtures";
 import { updateAnswers } from "./updateFixtures";
 import { matchWindow } from "./profileFixtures";
@@ -57,9 +58,9 @@ export interface DoubleOptions {
   world?: "full-draft";
 }
 
-export const NOT_CONNECTED = fx.failureTexts.lcuNotConnected;
+export const NOT_CONNECTED = backendTexts.lcuNotConnected;
 
-const notFound = fx.failureTexts.commandNotFound;
+const notFound = backendTexts.commandNotFound;
 
 export function createBridgeDouble(options: DoubleOptions = {}) {
   const started = Date.now();
@@ -81,7 +82,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
   const stores: { path: string; data: Map<string, unknown>; timer: ReturnType<typeof setTimeout> | null }[] = [];
   const storeOf = (rid: unknown) => {
     const s = typeof rid === "number" ? stores[rid - 1] : undefined;
-    if (!s) throw `store not found: resource ${String(rid)} is not open`;
+    if (!s) throw backendTexts.storeNotOpen(rid);
     return s;
   };
   const writeFile = (s: (typeof stores)[number]) => {
@@ -142,7 +143,7 @@ export function createBridgeDouble(options: DoubleOptions = {}) {
     api_get_match_ids_by_puuid: (args) => (args.start === 0 ? fx.matches.map((m) => m.metadata.matchId) : []),
     api_get_match_by_id: (args) => {
       const match = fx.matches.find((m) => m.metadata.matchId === args.matchId);
-      if (!match) throw fx.failureTexts.notFound;
+      if (!match) throw backendTexts.notFound;
       return match;
     },
     api_get_matches_by_puuid: (args) => matchWindow(args),

@@ -19,6 +19,7 @@ import type {
   TierList,
   TierListRow,
 } from "../../src/bridge/types";
+import { backendTexts } from "../../src/bridge/messages";
 import { championBuild, currentSummoner } from "./fixtures";
 
 type Role = "top" | "jungle" | "middle" | "bottom" | "support";
@@ -141,7 +142,7 @@ function matchupStats(x: number, role: Role): MatchupStat[] {
 /** The champion page of any champion, for the lane and filters asked. */
 export function draftChampion(args: { slug: string; queue?: string | null; tier?: string | null; region?: string | null; lane?: string | null }): ChampionBuild {
   const c = bySlug.get(args.slug);
-  if (!c) throw `Quillmere API /champion/${args.slug} → 404: no such champion`;
+  if (!c) throw backendTexts.statsRelay(`/champion/${args.slug}`, 404, "no such champion");
   const r = mix(c.id, 77);
   const physical = Math.floor(3000 + mix(c.id, 1) * 18_000);
   const magic = Math.floor(2000 + mix(c.id, 2) * 18_000);
@@ -175,7 +176,7 @@ export function draftChampion(args: { slug: string; queue?: string | null; tier?
 export function draftSynergy(args: { request: { slug: string; tier: string; region: string; lane: string; patch: string } }): ChampionSynergy {
   const { slug, tier, region, lane, patch } = args.request;
   const c = bySlug.get(slug);
-  if (!c) throw `Quillmere API /champion/${slug}/synergy → 404: no such champion`;
+  if (!c) throw backendTexts.statsRelay(`/champion/${slug}/synergy`, 404, "no such champion");
   const synergyStatsByRole = Object.fromEntries(
     ROLES.map((role) => {
       const rows: MatchupStat[] = [];
@@ -204,7 +205,7 @@ export function draftOpponentBuild(args: {
   const q = args.request;
   const c = bySlug.get(q.slug);
   const o = bySlug.get(q.opponent);
-  if (!c || !o) throw `Quillmere API /champion/${q.slug}/vs/${q.opponent}/build → 404: no such champion`;
+  if (!c || !o) throw backendTexts.statsRelay(`/champion/${q.slug}/vs/${q.opponent}/build`, 404, "no such champion");
   const games = 400 + Math.floor(mix(c.id, o.id) * 2400);
   const slots = [1, 2, 3, 4, 5, 6].map((slot) => {
     const options = [0, 1, 2, 3].map((k) => {

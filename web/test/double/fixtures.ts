@@ -20,26 +20,7 @@ import type {
   TierList,
 } from "../../src/bridge/types";
 
-export const idleSnapshot: ChampSelectSnapshot = {
-  phase: "None",
-  queueId: -1,
-  gameMode: "",
-  localCellId: -1,
-  championId: 0,
-  championPickIntent: 0,
-  canHoverChampion: false,
-  pickLockedIn: false,
-  assignedPosition: "",
-  spell1Id: 0,
-  spell2Id: 0,
-  enemyPicks: [],
-  allyPicks: [],
-  bannedChampionIds: [],
-  myTeamBans: [],
-  theirTeamBans: [],
-  unavailableChampionIds: [],
-  pickableChampionIds: null,
-};
+export { IDLE_SNAPSHOT as idleSnapshot } from "../../src/bridge/idleSnapshot";
 
 /** Ranked solo queue, the local player in the middle lane, hovering nothing yet. */
 export const champSelectSnapshot: ChampSelectSnapshot = {
@@ -282,30 +263,3 @@ export const championSynergy: ChampionSynergy = {
 
 export const ddVersion = "15.12.1";
 export const appVersion = "0.3.0";
-
-/** The program's own failure texts, as commands answer them. */
-export const failureTexts = {
-  lcuNotConnected: "LCU not connected",
-  summonerNotReady: "LCU summoner not ready",
-  champSelectGone: "Champion select is no longer active.",
-  invalidChampion: "Choose a valid champion.",
-  noPickAction: "No champion pick is available for you right now.",
-  lockedIn: "Your champion is already locked in.",
-  championTaken: "That champion has been picked or banned.",
-  summonerNotFoundAnyRegion: "Summoner not found on any region",
-  playerNotFound: (gameName: string, tagLine: string) => `Player ${gameName}#${tagLine} not found`,
-  summonerNotFoundOn: (region: string) => `Summoner not found on ${region.toUpperCase()}`,
-  proxyAuth: "proxy auth failed (check PROXY_API_KEY)",
-  notFound: "not found",
-  rateLimited: "rate limited — try again shortly",
-  ddVersions: (cause: string) => `Failed to fetch DDragon versions: ${cause}`,
-  ddVersionsEmpty: "DDragon versions list was empty",
-  poisonedLock: "poisoned lock: another task failed inside",
-  statsRelay: (path: string, status: number, body: string) => `Quillmere API ${path} → ${status}: ${body.slice(0, 200)}`,
-  /** As the back end writes it: the status with its reason phrase ("404 Not Found"). */
-  lcuRequest: (method: string, path: string, status: number, reason: string) => `LCU ${method} ${path} → ${status} ${reason}`,
-  /** The transport's own texts: the client's port closed since the watcher's last pass, or no answer in time. */
-  couldNotConnect: "Couldn't connect to server",
-  timedOut: "Timeout was reached",
-  commandNotFound: (cmd: string) => `Command ${cmd} not found`,
-} as const;

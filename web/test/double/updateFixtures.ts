@@ -2,6 +2,8 @@
 // offers nothing newer; a test offers a release with
 // `values: { "plugin:updater|check": availableUpdate }` and makes any step
 // fail with `failures`, in the program's own words.
+import { backendTexts } from "../../src/bridge/messages";
+
 export const availableUpdate = {
   rid: 1,
   available: true,
@@ -12,11 +14,10 @@ export const availableUpdate = {
 };
 
 export const updateFailureTexts = {
-  checkFailed: "update check failed: the server did not answer in time",
-  signature: "update signature is not valid: the package does not match its signature",
-  systemWide:
-    "this copy is installed where this user cannot write (a system-wide install): update it with the system's package manager",
-  restart: "failed to restart: Failed to execute child process (No such file or directory)",
+  checkFailed: backendTexts.updateCheckFailed,
+  signature: backendTexts.updateSignature,
+  systemWide: backendTexts.updateSystemWide,
+  restart: backendTexts.restartFailed,
 };
 
 export const updateAnswers: Record<string, () => unknown> = {

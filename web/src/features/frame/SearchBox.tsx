@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 
 import { useNavigate } from "react-router";
 import { errorMessage } from "../../bridge";
 import { invokeWithReport } from "../../analytics/report";
+import { backendTexts } from "../../bridge/messages";
 import type { FoundSummoner } from "../../bridge/types";
 import { ChampionIconView, ProfileIconView } from "../../components/icons";
 import { trackEvent } from "../../analytics/analytics";
@@ -125,7 +126,7 @@ export function SearchBox() {
     } catch (err) {
       if (mine !== latest.current) return;
       const message = errorMessage(err, "Player not found");
-      if (message.toLowerCase().includes("not found")) trackEvent("search.player_not_found");
+      if (message.toLowerCase().includes(backendTexts.notFound)) trackEvent("search.player_not_found");
       setError(message);
     } finally {
       if (mine === latest.current) setSearching(false);

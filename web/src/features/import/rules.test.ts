@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { champSelectSnapshot, championBuild, failureTexts } from "../../../test/double/fixtures";
+import { champSelectSnapshot, championBuild } from "../../../test/double/fixtures";
 import { freshPage } from "../../../test/harness";
+import { backendTexts } from "../../bridge/messages";
 import { selectionFromBuild } from "../champion";
 import { badgeView } from "./badge";
 import { canApplyImport, classifyImportError, ImportQueue, importRunePage, runesKey, spellsKey, type ImportStatus } from "./rules";
@@ -102,10 +103,10 @@ describe("classifyImportError", () => {
   it.each([
     ["LCU not connected", "lcu_disconnected"],
     ["lcu NOT Connected", "lcu_disconnected"],
-    [failureTexts.couldNotConnect, "lcu_disconnected"],
+    [backendTexts.couldNotConnect, "lcu_disconnected"],
     ["COULDN'T CONNECT TO SERVER", "lcu_disconnected"],
     ["LCU PATCH /lol-champ-select/v1/session/my-selection → 404 Not Found", "command_error"],
-    [failureTexts.timedOut, "command_error"],
+    [backendTexts.timedOut, "command_error"],
     ["[json.exception.type_error.302] type must be array, but is null", "command_error"],
     ["No spell data available", "command_error"],
     ["os error 61", "command_error"],

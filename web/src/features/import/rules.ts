@@ -1,6 +1,7 @@
 // The automatic import's bookkeeping: one queue per target, the keys that say
 // what a write would put into the client, and when a write may happen.
 import { errorMessage, invoke } from "../../bridge";
+import { backendTexts } from "../../bridge/messages";
 import type { ChampSelectSnapshot, ChampionBuild } from "../../bridge/types";
 import { buildModeForSnapshot, toStatsLane, type LaneId } from "../../gamedata/vocabulary";
 import { currentChampionId } from "../../state";
@@ -112,7 +113,7 @@ export type ImportErrorReason = "lcu_disconnected" | "command_error" | "unknown"
 
 // The back end's own texts for a client that is not there: no credentials,
 // or its port closed since the watcher's last pass (curl's text).
-const DISCONNECTED = ["lcu not connected", "couldn't connect to server"];
+const DISCONNECTED = [backendTexts.lcuNotConnected, backendTexts.couldNotConnect].map((t) => t.toLowerCase());
 
 export function classifyImportError(message: string | null | undefined): ImportErrorReason {
   const m = (message ?? "").toLowerCase();
