@@ -56,9 +56,10 @@ std::string lower_full(std::string_view text) { return mapped(text, ucasemap_utf
 
 bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
 
-bool is_letter_or_digit(char32_t c) {
+bool is_word_character(char32_t c) {
   const auto cp = static_cast<UChar32>(c);
-  return u_hasBinaryProperty(cp, UCHAR_ALPHABETIC) || u_isdigit(cp);
+  return (U_GET_GC_MASK(cp) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0 ||
+         u_hasBinaryProperty(cp, UCHAR_ALPHABETIC);
 }
 
 }  // namespace qm

@@ -18,8 +18,9 @@ std::string lower_full(std::string_view text);
 // The White_Space property.
 bool is_white_space(char32_t c);
 
-// A letter or a digit of any script: the Alphabetic property (so the vowel
-// signs of Indic scripts belong to their word) or a decimal digit.
-bool is_letter_or_digit(char32_t c);
+// A character of a word in any script: a letter, a mark (a combining accent
+// belongs to the letter it follows) or a number, or anything else with the
+// Alphabetic property.
+bool is_word_character(char32_t c);
 
 }  // namespace qm

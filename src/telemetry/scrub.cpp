@@ -17,12 +17,12 @@ std::string encode(const std::u32string& s) {
 
 bool ascii_alnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-bool unicode_alnum(char32_t c) { return c < 0x80 ? ascii_alnum(c) : is_letter_or_digit(c); }
+bool unicode_word(char32_t c) { return c < 0x80 ? ascii_alnum(c) : is_word_character(c); }
 
 // Word characters as the page's rules see them (ASCII), or of every script.
 enum class Words { ascii, unicode };
 
-bool word(char32_t c, Words w) { return c == '_' || (w == Words::unicode ? unicode_alnum(c) : ascii_alnum(c)); }
+bool word(char32_t c, Words w) { return c == '_' || (w == Words::unicode ? unicode_word(c) : ascii_alnum(c)); }
 
 class Text {
  public:
@@ -69,7 +69,7 @@ std::size_t riot_id_at(const Text& t, std::size_t p) {
   }
   if (run > 30 || q >= t.size() || t.at(q) != '#') return 0;
   std::size_t tag_start = q + 1, e = tag_start;
-  while (e < t.size() && (t.words() == Words::unicode ? unicode_alnum(t.at(e)) : ascii_alnum(t.at(e)))) ++e;
+  while (e < t.size() && (t.words() == Words::unicode ? unicode_word(t.at(e)) : ascii_alnum(t.at(e)))) ++e;
   std::size_t tag = e - tag_start;
   if (tag < 2 || tag > 8 || !t.boundary(e)) return 0;
   return e;
