@@ -2,7 +2,6 @@
 // double behind the transport and a recording analytics client.
 import { setTransport } from "../src/bridge/core";
 import { createBridgeDouble, type DoubleOptions } from "./double/double";
-import { resetChampSelectStoreForTests } from "../src/state/champSelect";
 import { configureAnalytics, resetAnalyticsForTests, type AnalyticsClient, type ClientSettings } from "../src/analytics/analytics";
 import { resetPageLifetimeForTests } from "../src/state/pageLifetime";
 import { settingsFile } from "../src/stores/files";
@@ -48,7 +47,6 @@ export function recordingClient() {
 
 export function freshPage(options: DoubleOptions = {}) {
   resetPageLifetimeForTests();
-  resetChampSelectStoreForTests();
   resetAnalyticsForTests();
   const double = createBridgeDouble(options);
   setTransport(double.transport);

@@ -12,6 +12,7 @@ import { listen } from "../bridge/core";
 import { invokeWithReport } from "../analytics/report";
 import type { ChampSelectPick, ChampSelectSnapshot } from "../bridge/types";
 import { IDLE_SNAPSHOT } from "../bridge/idleSnapshot";
+import { pageLifetime } from "./pageLifetime";
 
 export { IDLE_SNAPSHOT };
 
@@ -128,16 +129,7 @@ export function createChampSelectStore(deps: SnapshotDeps) {
   };
 }
 
-let instance: ReturnType<typeof createChampSelectStore> | null = null;
-
-export function champSelectStore() {
-  return (instance ??= createChampSelectStore({ listen, invokeWithReport, track: trackEvent }));
-}
-
-/** Forgets the page-wide store (tests only). */
-export function resetChampSelectStoreForTests() {
-  instance = null;
-}
+export const champSelectStore = pageLifetime(() => createChampSelectStore({ listen, invokeWithReport, track: trackEvent }));
 
 /** The current snapshot; the first use starts the subscription. */
 export function useChampSelect(): ChampSelectSnapshot {
