@@ -10,7 +10,7 @@
 namespace qm {
 namespace {
 
-// The page's scrubber runs the same rows (web/src/lib/scrub.test.ts): what
+// The page's scrubber runs the same rows (web/src/analytics/scrub.test.ts): what
 // one lets through, the other must not catch unless the row says so.
 TEST(ScrubPii, AnswersEveryRowOfTheSharedTable) {
   std::ifstream in(std::string(QM_TEST_DATA) + "/scrub_cases.json", std::ios::binary);
