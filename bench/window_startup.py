@@ -121,9 +121,13 @@ def pss_kib(pids):
     return total
 
 
-def measure(argv, extra_env, watch=None):
+def measure(argv, extra_env, watch=None, traced=True):
     """Start-up to the first call (ms), PSS (KiB) after settling, and with a
-    `watch`, start-up to the first frame it sees the title bar in (ms)."""
+    `watch`, start-up to the first frame it sees the title bar in (ms). A
+    program that writes no first-call trace (`traced` false: a release
+    build) is seen by its data folder instead; one that writes the trace is
+    timed by the trace alone, as the program makes its data folder before
+    the page has even loaded."""
     work = tempfile.mkdtemp(prefix="qm-bench-")
     trace = os.path.join(work, "first-call")
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"),
@@ -145,7 +149,7 @@ def measure(argv, extra_env, watch=None):
                 if os.path.exists(trace) and os.path.getsize(trace) > 0:
                     with open(trace) as f:
                         first_call = int(f.readline().split()[1])
-                elif os.path.isdir(app_data):
+                elif not traced and os.path.isdir(app_data):
                     first_call = time.monotonic_ns()
             if time.monotonic() > deadline or proc.poll() is not None:
                 raise RuntimeError(f"{argv[0]} made no first call" if first_call is None else f"{argv[0]} showed no title bar")
@@ -188,11 +192,11 @@ def main():
     measure(programs["bare"], {})  # warms the disk cache for both
     for name in programs:
         if name != "bare":
-            measure(programs[name], {})
+            measure(programs[name], {}, traced=name != "installed")
     for _ in range(RUNS):  # interleaved, so drift hits both alike
         for name, argv in programs.items():
             # The bare window has no title bar: its first message is its first frame's reference.
-            results[name].append(measure(argv, {}, None if name == "bare" else watch))
+            results[name].append(measure(argv, {}, None if name == "bare" else watch, traced=name != "installed"))
     med = {n: (statistics.median(r[0] for r in r_), statistics.median(r[1] for r in r_)) for n, r_ in results.items()}
     bar = {n: statistics.median(r[2] for r in r_) for n, r_ in results.items() if n != "bare"}
     (bt, bp), (qt, qp) = med["bare"], med["quillmere"]
