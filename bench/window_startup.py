@@ -204,6 +204,11 @@ def main():
     print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
     print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB   title bar shown {bar['quillmere']:7.1f} ms")
     print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x   title bar / first message {bar['quillmere'] / bt:.2f}x")
+    print("  ranges (fastest-slowest, least-most):")
+    for n, r_ in results.items():
+        t, p = [r[0] for r in r_], [r[1] / 1024 for r in r_]
+        bars = f"   title bar {min(r[2] for r in r_):.0f}-{max(r[2] for r in r_):.0f} ms" if n != "bare" else ""
+        print(f"    {n + ':':25s}start-up {min(t):.0f}-{max(t):.0f} ms   PSS {min(p):.1f}-{max(p):.1f} MiB{bars}")
     if installed:
         it, ip = med["installed"]
         print(f"  {installed + ':':27s}{it:7.1f} ms   PSS {ip / 1024:7.1f} MiB   title bar shown {bar['installed']:7.1f} ms")
