@@ -10,7 +10,9 @@ the reading. The player's lock-in is timed as well: from the event to the
 first frame that shows the player's build.
 
 `--detail` splits each figure by process (our UI process, the web process,
-the network process, anything else) and prints what each grew by from home.
+the network process, anything else) and prints what each grew by from home,
+in PSS and in private memory (which other programs on the machine do not
+move, as they do a shared library's PSS).
 
 Usage: bench/window_screens [build] [--runs N] [--compositing] [--detail]"""
 import json
@@ -67,6 +69,20 @@ def kind_of(pid, program_pid):
 
 # What champion select draws only once the player has locked in: her build.
 LOCKED_IN = "[data-screen='ChampSelectPage'] [data-build-panel] [data-rune]"
+
+
+def private_kib(pid):
+    """Private_Clean + Private_Dirty: unlike PSS, no other process on the
+    machine moves it (a shared library's PSS falls as more programs map it)."""
+    total = 0
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith(("Private_Clean:", "Private_Dirty:")):
+                    total += int(line.split()[1])
+    except OSError:
+        pass
+    return total
 
 
 def free_port():
@@ -151,11 +167,14 @@ class Driven:
         self.run("document.querySelector(arguments[0]).click();", selector)
 
     def pss(self):
-        """KiB of PSS for each kind of process."""
+        """KiB of PSS for each kind of process; the private KiB of each
+        (pages no other process maps) are kept in `self.private`."""
         time.sleep(SETTLE_S)
         out = dict.fromkeys(KINDS, 0)
+        self.private = dict.fromkeys(KINDS, 0)
         for pid in descendants(self.app.pid):
             out[kind_of(pid, self.app.pid)] += pss_kib([pid])
+            self.private[kind_of(pid, self.app.pid)] += private_kib(pid)
         return out
 
     def close(self):
@@ -177,7 +196,7 @@ def one_run(program):
     window = None
     try:
         window = Driven(program, launcher)
-        out, draw_ms = {}, None
+        out, private, draw_ms = {}, {}, None
         for name, steps, click, screen, selector in SCREENS:
             timed = name == "champion select"
             for step in steps[:-1] if timed else steps:
@@ -196,9 +215,10 @@ def one_run(program):
                 print(f"  lock-in to the build drawn: {draw_ms:.0f} ms", file=sys.stderr, flush=True)
             window.wait_for(screen, selector)
             out[name] = window.pss()
+            private[name] = window.private
             parts = ", ".join(f"{k} {v / 1024:.1f}" for k, v in out[name].items())
             print(f"  {name}: {sum(out[name].values()) / 1024:.1f} MiB ({parts})", file=sys.stderr, flush=True)
-        return out, draw_ms
+        return out, private, draw_ms
     finally:
         if window:
             window.close()
@@ -219,13 +239,14 @@ def main():
     build = args[0] if args else "build"
     bare = [os.path.join(build, "bench", "bare_webview")]
     program = os.path.join(build, "quillmere")
-    bare_pss, screens, draws = [], {}, []
+    bare_pss, screens, privates, draws = [], {}, {}, []
     for _ in range(runs):  # interleaved, so drift hits both alike
         bare_pss.append(measure(bare, {})[1])
-        by_screen, draw_ms = one_run(program)
+        by_screen, private, draw_ms = one_run(program)
         draws.append(draw_ms)
         for name, kib in by_screen.items():
             screens.setdefault(name, []).append(kib)
+            privates.setdefault(name, []).append(private[name])
     b = statistics.median(bare_pss)
     total = {name: statistics.median(sum(v.values()) for v in values) for name, values in screens.items()}
     print(f"PSS of all processes with each screen open, median of {runs} ({drawing}):")
@@ -237,16 +258,17 @@ def main():
     print(f"  lock-in to the build drawn: {statistics.median(draws):7.0f} ms")
     if not detail:
         return
-    print(f"By process, MiB (median of {runs} each), and the growth from home:")
-    print("  " + " " * 25 + "".join(f"{k:>8s}" + " " * 9 for k in KINDS))
-    home = {k: statistics.median(v[k] for v in screens["home"]) for k in KINDS} if "home" in screens else None
-    for name, values in screens.items():
-        cells = ""
-        for k in KINDS:
-            m = statistics.median(v[k] for v in values)
-            grown = f" ({(m - home[k]) / 1024:+6.1f})" if home and name != "home" else " " * 9
-            cells += f"{m / 1024:8.1f}{grown}"
-        print(f"  {name + ':':25s}{cells}")
+    for title, table in (("PSS", screens), ("private memory (steadier: no other program moves it)", privates)):
+        print(f"By process, {title}, MiB (median of {runs} each), and the growth from home:")
+        print("  " + " " * 25 + "".join(f"{k:>8s}" + " " * 9 for k in KINDS))
+        home = {k: statistics.median(v[k] for v in table["home"]) for k in KINDS} if "home" in table else None
+        for name, values in table.items():
+            cells = ""
+            for k in KINDS:
+                m = statistics.median(v[k] for v in values)
+                grown = f" ({(m - home[k]) / 1024:+6.1f})" if home and name != "home" else " " * 9
+                cells += f"{m / 1024:8.1f}{grown}"
+            print(f"  {name + ':':25s}{cells}")
 
 
 if __name__ == "__main__":

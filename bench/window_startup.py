@@ -121,9 +121,13 @@ def pss_kib(pids):
     return total
 
 
-def measure(argv, extra_env, watch=None):
+def measure(argv, extra_env, watch=None, traced=True):
     """Start-up to the first call (ms), PSS (KiB) after settling, and with a
-    `watch`, start-up to the first frame it sees the title bar in (ms)."""
+    `watch`, start-up to the first frame it sees the title bar in (ms). A
+    program that writes no first-call trace (`traced` false: a release
+    build) is seen by its data folder instead; one that writes the trace is
+    timed by the trace alone, as the program makes its data folder before
+    the page has even loaded."""
     work = tempfile.mkdtemp(prefix="qm-bench-")
     trace = os.path.join(work, "first-call")
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "data"), XDG_CACHE_HOME=os.path.join(work, "cache"),
@@ -145,7 +149,7 @@ def measure(argv, extra_env, watch=None):
                 if os.path.exists(trace) and os.path.getsize(trace) > 0:
                     with open(trace) as f:
                         first_call = int(f.readline().split()[1])
-                elif os.path.isdir(app_data):
+                elif not traced and os.path.isdir(app_data):
                     first_call = time.monotonic_ns()
             if time.monotonic() > deadline or proc.poll() is not None:
                 raise RuntimeError(f"{argv[0]} made no first call" if first_call is None else f"{argv[0]} showed no title bar")
@@ -188,11 +192,11 @@ def main():
     measure(programs["bare"], {})  # warms the disk cache for both
     for name in programs:
         if name != "bare":
-            measure(programs[name], {})
+            measure(programs[name], {}, traced=name != "installed")
     for _ in range(RUNS):  # interleaved, so drift hits both alike
         for name, argv in programs.items():
             # The bare window has no title bar: its first message is its first frame's reference.
-            results[name].append(measure(argv, {}, None if name == "bare" else watch))
+            results[name].append(measure(argv, {}, None if name == "bare" else watch, traced=name != "installed"))
     med = {n: (statistics.median(r[0] for r in r_), statistics.median(r[1] for r in r_)) for n, r_ in results.items()}
     bar = {n: statistics.median(r[2] for r in r_) for n, r_ in results.items() if n != "bare"}
     (bt, bp), (qt, qp) = med["bare"], med["quillmere"]
@@ -200,6 +204,11 @@ def main():
     print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
     print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB   title bar shown {bar['quillmere']:7.1f} ms")
     print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x   title bar / first message {bar['quillmere'] / bt:.2f}x")
+    print("  ranges (fastest-slowest, least-most):")
+    for n, r_ in results.items():
+        t, p = [r[0] for r in r_], [r[1] / 1024 for r in r_]
+        bars = f"   title bar {min(r[2] for r in r_):.0f}-{max(r[2] for r in r_):.0f} ms" if n != "bare" else ""
+        print(f"    {n + ':':25s}start-up {min(t):.0f}-{max(t):.0f} ms   PSS {min(p):.1f}-{max(p):.1f} MiB{bars}")
     if installed:
         it, ip = med["installed"]
         print(f"  {installed + ':':27s}{it:7.1f} ms   PSS {ip / 1024:7.1f} MiB   title bar shown {bar['installed']:7.1f} ms")
