@@ -429,8 +429,10 @@ function breakdown(trace, cpu) {
   return { busy: busy / 1000, total: total / 1000, share, heaviest, otherNames };
 }
 
+// The matchups drawn, or their block folded (a tree that draws folded
+// content only once it is unfolded has no matchups to draw then).
 const champSelectDrawn =
-  "return !!document.querySelector('[data-build-panel]') && document.querySelectorAll('[data-matchup-list] [data-matchup]').length >= 10 && !!document.querySelector('[data-import-badge]')";
+  "return !!document.querySelector('[data-build-panel]') && (document.querySelectorAll('[data-matchup-list] [data-matchup]').length >= 10 || !!document.querySelector(\"section[aria-label='Champion matchups'] [data-collapsible=closed]\")) && !!document.querySelector('[data-import-badge]')";
 const champSelectLeft = "return !document.querySelector('[data-screen=ChampSelectPage]')";
 
 // One start of the page and four champion selects in it: the first (Ahri,
