@@ -233,6 +233,47 @@ describe("icon views with the tooltip flag", () => {
     return { tooltip, hoverText: titled?.getAttribute("title") ?? null };
   }
 
+  // Radix's tooltip parts mounted in the tree `el` is drawn in.
+  const radixParts = (el: Element) => {
+    const key = Object.keys(el).find((k) => k.startsWith("__reactFiber$"))!;
+    type Fiber = { child: Fiber | null; sibling: Fiber | null; return: Fiber | null; elementType: { displayName?: string } | string | null; stateNode: { current?: Fiber } };
+    let f = (el as unknown as Record<string, Fiber>)[key]!;
+    while (f.return) f = f.return;
+    const stack = [f.stateNode.current!];
+    let n = 0;
+    while (stack.length) {
+      const x = stack.pop()!;
+      const name = typeof x.elementType === "object" || typeof x.elementType === "function" ? x.elementType?.displayName : undefined;
+      if (name === "Tooltip" || name === "TooltipProvider" || name === "TooltipTrigger") n++;
+      if (x.sibling) stack.push(x.sibling);
+      if (x.child) stack.push(x.child);
+    }
+    return n;
+  };
+
+  it("draws no tooltip parts while closed, and the first focus draws them around the same trigger, which opens", async () => {
+    program();
+    const { container } = render(
+      page(
+        <>
+          <ChampionIconView championId={103} name="Ahri" tooltip />
+          <ChampionIconView championId={134} name="Syndra" tooltip />
+          <ChampionIconView championId={61} name="Orianna" tooltip />
+        </>,
+      ),
+    );
+    await settle();
+    const triggers = [...container.querySelectorAll("[data-state]")];
+    expect(triggers.map((t) => t.getAttribute("data-state"))).toEqual(["closed", "closed", "closed"]);
+    expect(radixParts(triggers[0]!)).toBe(0);
+    await act(async () => void fireEvent.focus(triggers[1]!));
+    // Only the focused one's.
+    expect(radixParts(triggers[0]!)).toBe(1);
+    expect([...container.querySelectorAll("[data-state]")]).toEqual(triggers);
+    expect(triggers[1]!.getAttribute("data-state")).toBe("instant-open");
+    expect(document.querySelector("[data-testid='description-tooltip']")?.firstElementChild?.textContent).toBe("Syndra");
+  });
+
   it.each<[string, ReactElement, unknown]>([
     ["a champion with a name", <ChampionIconView championId={103} name="Ahri" tooltip />, ["Ahri", null]],
     ["a champion without a name: neither", <ChampionIconView championId={103} tooltip />, null],
