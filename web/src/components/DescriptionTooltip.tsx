@@ -88,14 +88,22 @@ export function TooltipFrame({ content, children, className = "" }: { content: R
   const inside = useMemo(() => ({ hide: setInnerHovered }), []);
   const element = useRef<HTMLSpanElement>(null);
   const handlers = useRef<TriggerHandlers | null>(null);
+  // The event that armed the tooltip, for Radix's parts once they are drawn.
+  const arming = useRef<{ name: keyof TriggerHandlers; e: TriggerEvent } | null>(null);
   const onHandlers = useCallback((h: TriggerHandlers | null) => {
     handlers.current = h;
+    const first = arming.current;
+    arming.current = null;
+    if (first && h) h[first.name]?.(first.e);
   }, []);
   const onState = useCallback((next: TriggerState) => setTrigger((t) => (t.state === next.state && t.describedBy === next.describedBy ? t : next)), []);
-  // An event that arms the tooltip draws Radix's parts at once, so they see it.
+  // An event that arms the tooltip draws Radix's parts at once, and they
+  // handle it as they are drawn. (Within a commit, a focus from an effect,
+  // they are drawn right after it; leaving before then cancels.)
   const relay = (name: keyof TriggerHandlers, e: TriggerEvent, arms: boolean) => {
-    if (!handlers.current && arms) flushSync(() => setArmed(true));
-    handlers.current?.[name]?.(e);
+    if (handlers.current) return void handlers.current[name]?.(e);
+    arming.current = arms ? { name, e } : null;
+    if (arms) flushSync(() => setArmed(true));
   };
   return (
     <>
