@@ -14,7 +14,8 @@
 //     another champion when every query it makes is cached; with the bytes
 //     of the replies the page takes in meanwhile. With --against REV the
 //     page of REV is built too and both are measured in turn in the same
-//     run, so both see the same load;
+//     run, so both see the same load; and React's commits until the build
+//     is drawn and until the page is at rest;
 //   - bundle growth (JS, CSS, every file) against a base revision.
 // Usage: bench/page_screens.mjs [--runs N] [--base REV|none] [--against REV]
 //        [--only champ-select] [--profile DIR]
@@ -320,12 +321,25 @@ const benchLayer = (table, recording) => `(() => {
   const pure = new RegExp(${JSON.stringify(pureReply)});
   const recorded = new Map();
   const pending = new Map();
-  const stats = { on: false, bytes: 0, replies: 0, misses: [], asked: {} };
+  const stats = { on: false, bytes: 0, replies: 0, misses: [], asked: {}, commits: 0 };
   window.__bench = {
     stats,
     recorded: () => [...recorded],
-    start() { Object.assign(stats, { on: true, bytes: 0, replies: 0, misses: [], asked: {} }); },
-    stop() { stats.on = false; return { bytes: stats.bytes, replies: stats.replies, misses: stats.misses, asked: stats.asked }; },
+    start() { Object.assign(stats, { on: true, bytes: 0, replies: 0, misses: [], asked: {}, commits: 0 }); },
+    stop() { stats.on = false; return { bytes: stats.bytes, replies: stats.replies, misses: stats.misses, asked: stats.asked, commits: stats.commits }; },
+  };
+  // React's commits, through the hook of its developer tools (which the
+  // production build calls too).
+  window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+    supportsFiber: true,
+    isDisabled: false,
+    renderers: new Map(),
+    inject() { return 1; },
+    checkDCE() {},
+    onScheduleFiberRoot() {},
+    onCommitFiberRoot() { if (stats.on) stats.commits += 1; },
+    onCommitFiberUnmount() {},
+    onPostCommitFiberRoot() {},
   };
   window.addEventListener("quillmere:invoke", (e) => {
     let req;
@@ -416,8 +430,10 @@ function breakdown(trace, cpu) {
   return { busy: busy / 1000, total: total / 1000, share, heaviest, otherNames };
 }
 
+// The matchups drawn, or their block folded (a tree that draws folded
+// content only once it is unfolded has no matchups to draw then).
 const champSelectDrawn =
-  "return !!document.querySelector('[data-build-panel]') && document.querySelectorAll('[data-matchup-list] [data-matchup]').length >= 10 && !!document.querySelector('[data-import-badge]')";
+  "return !!document.querySelector('[data-build-panel]') && (document.querySelectorAll('[data-matchup-list] [data-matchup]').length >= 10 || !!document.querySelector(\"section[aria-label='Champion matchups'] [data-collapsible=closed]\")) && !!document.querySelector('[data-import-badge]')";
 const champSelectLeft = "return !document.querySelector('[data-screen=ChampSelectPage]')";
 
 // One start of the page and four champion selects in it: the first (Ahri,
@@ -434,8 +450,21 @@ async function champSelectRound(tree, table, { record = false, profile = null } 
   const entry = async (championId) => {
     await p.evaluate(() => window.__bench.start());
     const t = await timed(p, "window.__double.setSnapshot(a)", champSelectDrawn, lockedInAs(championId));
-    const replies = await p.evaluate(() => window.__bench.stop());
-    return { t, ...replies };
+    const replies = await p.evaluate(() => ({ ...window.__bench.stats }));
+    // The commits until the page is at rest: none for 300 ms.
+    const rest = await p.evaluate(
+      () =>
+        new Promise((ok) => {
+          let seen = window.__bench.stats.commits;
+          const look = () => {
+            if (window.__bench.stats.commits === seen) return ok(window.__bench.stop().commits);
+            seen = window.__bench.stats.commits;
+            setTimeout(look, 300);
+          };
+          setTimeout(look, 300);
+        }),
+    );
+    return { t, ...replies, rest };
   };
   const leave = async () => {
     await timed(p, "window.__double.setSnapshot(a)", champSelectLeft, { ...D.champSelectSnapshot, phase: "None" });
@@ -544,7 +573,7 @@ for (const [label, pick] of [
     const xs = tree.rounds.map(pick);
     const misses = new Set(xs.flatMap((x) => x.misses));
     console.log(
-      `    ${tree.name.padEnd(12)} ${ms(median(xs.map((x) => x.t)))} (${spread(xs.map((x) => x.t))}); replies ${median(xs.map((x) => x.replies))}, ${kibText(median(xs.map((x) => x.bytes)))} of reply text` +
+      `    ${tree.name.padEnd(12)} ${ms(median(xs.map((x) => x.t)))} (${spread(xs.map((x) => x.t))}); replies ${median(xs.map((x) => x.replies))}, ${kibText(median(xs.map((x) => x.bytes)))} of reply text; commits ${median(xs.map((x) => x.commits))} drawn, ${median(xs.map((x) => x.rest))} to rest` +
         (misses.size ? `; ${misses.size} requests not answered from kept text: ${[...misses].slice(0, 3).join(" | ")}` : ""),
     );
   }

@@ -48,6 +48,9 @@ describe("champion select with the draft analysis", () => {
 
     // The lane toggle of the build section rebuilds the section for the new position.
     await page.locator("[data-build-section] [data-lane='top']").click();
+    // The suggestions come folded after lock-in: unfolded, they show the new position.
+    const suggestions = page.getByRole("button", { name: "Pick suggestions", exact: true });
+    await suggestions.click();
     await page.getByText("Top · Team synergy and enemy counters").waitFor();
 
     await page.evaluate((s) => window.__double!.setSnapshot({ ...s, phase: "InProgress" }), snap("lock-in"));

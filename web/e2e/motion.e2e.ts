@@ -497,6 +497,30 @@ describe("the motion components", () => {
     expect(errors).toEqual([]);
   });
 
+  // Hidden, the box measures 0 by 0: it neither moves from nor to nothing,
+  // and shown again it has its content's height at once.
+  it.each([
+    ["a box", {}],
+    ["a keyed box", { heightKey: "k1" }],
+    ["a held box", { keepHeight: true }],
+  ] as const)("%s hidden and shown again takes its content's height without a motion", async (_name, mode) => {
+    const { context, page, errors } = await components("no-preference");
+    const height = () => page.$eval("[data-box-frame] > div", (d) => Math.round(d.getBoundingClientRect().height));
+    const content = () => page.$eval("[data-box-content]", (d) => Math.round(d.parentElement!.getBoundingClientRect().height));
+    await page.evaluate((m) => window.__controls.set({ lines: 3, ...m }), mode);
+    await framesDrawn(page);
+    await finishMotions(page);
+    const seen = {
+      hide: await motionsAfter(page, { hidden: true }),
+      whileHidden: await motionsAfter(page, { lines: 5, heightKey: "heightKey" in mode ? "k2" : undefined }),
+      show: await motionsAfter(page, { hidden: false }),
+    };
+    expect(seen).toEqual({ hide: [], whileHidden: [], show: [] });
+    expect(await height()).toBe(await content());
+    await context.close();
+    expect(errors).toEqual([]);
+  });
+
   it("a keyed box moves only when its key changes", async () => {
     const { context, page, errors } = await components("no-preference");
     await page.evaluate(() => window.__controls.set({ heightKey: "k1" }));

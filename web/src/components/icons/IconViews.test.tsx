@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
-import type { ReactElement, ReactNode } from "react";
-import { afterEach, describe, expect, it } from "vitest";
+import { Profiler, type ReactElement, type ReactNode } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { setTransport } from "../../bridge";
 import { AssetProvider, useAsset } from "../../gamedata/assets/AssetProvider";
 import type { AssetRequest } from "../../gamedata/assets/assetKey";
@@ -42,7 +42,8 @@ function page(children: ReactNode) {
   );
 }
 
-const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
+// A frame and the task after it: the pictures answered meanwhile reach their views in the frame.
+const settle = () => act(async () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
 const url = (path: string) => "asset://localhost/" + encodeURIComponent(path);
 
 afterEach(() => {
@@ -74,6 +75,34 @@ describe("useAsset", () => {
     await settle();
     expect(p.assetCalls).toEqual([{ type: "ItemIcon", item_id: 3031 }]);
     expect(view.container.querySelector("img")?.getAttribute("src")).toBe(url("/cache/ItemIcon/3031.png"));
+  });
+  it("commits the pictures answered within one frame together", async () => {
+    const { double } = freshPage();
+    const answers: (() => void)[] = [];
+    double.setHandler("dd_get_asset", (args) => new Promise((r) => answers.push(() => r(`/cache/${(args.asset as { item_id: number }).item_id}.png`))));
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    try {
+      let commits = 0;
+      const ids = [3031, 3006, 3046, 3085, 3094, 3072, 3036, 3033, 6672, 6673, 3139, 3026];
+      const { container } = render(
+        <Profiler id="icons" onRender={() => void commits++}>
+          {page(ids.map((id) => <ItemIconView key={id} itemId={id} />))}
+        </Profiler>,
+      );
+      await act(async () => new Promise((r) => setTimeout(r, 0)));
+      expect(answers).toHaveLength(ids.length);
+      commits = 0;
+      // The back end answers each call in a task of its own.
+      for (const answer of answers) await act(async () => new Promise((r) => setTimeout(() => r(answer()), 0)));
+      expect(commits).toBe(0);
+      await act(async () => frames.splice(0).forEach((cb) => cb(0)));
+      expect(container.querySelectorAll("img")).toHaveLength(ids.length);
+      expect(commits).toBe(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
 
@@ -203,6 +232,47 @@ describe("icon views with the tooltip flag", () => {
       : [tip?.firstElementChild?.textContent, tip?.querySelector(".description-surface")?.innerHTML ?? null];
     return { tooltip, hoverText: titled?.getAttribute("title") ?? null };
   }
+
+  // Radix's tooltip parts mounted in the tree `el` is drawn in.
+  const radixParts = (el: Element) => {
+    const key = Object.keys(el).find((k) => k.startsWith("__reactFiber$"))!;
+    type Fiber = { child: Fiber | null; sibling: Fiber | null; return: Fiber | null; elementType: { displayName?: string } | string | null; stateNode: { current?: Fiber } };
+    let f = (el as unknown as Record<string, Fiber>)[key]!;
+    while (f.return) f = f.return;
+    const stack = [f.stateNode.current!];
+    let n = 0;
+    while (stack.length) {
+      const x = stack.pop()!;
+      const name = typeof x.elementType === "object" || typeof x.elementType === "function" ? x.elementType?.displayName : undefined;
+      if (name === "Tooltip" || name === "TooltipProvider" || name === "TooltipTrigger") n++;
+      if (x.sibling) stack.push(x.sibling);
+      if (x.child) stack.push(x.child);
+    }
+    return n;
+  };
+
+  it("draws no tooltip parts while closed, and the first focus draws them around the same trigger, which opens", async () => {
+    program();
+    const { container } = render(
+      page(
+        <>
+          <ChampionIconView championId={103} name="Ahri" tooltip />
+          <ChampionIconView championId={134} name="Syndra" tooltip />
+          <ChampionIconView championId={61} name="Orianna" tooltip />
+        </>,
+      ),
+    );
+    await settle();
+    const triggers = [...container.querySelectorAll("[data-state]")];
+    expect(triggers.map((t) => t.getAttribute("data-state"))).toEqual(["closed", "closed", "closed"]);
+    expect(radixParts(triggers[0]!)).toBe(0);
+    await act(async () => void fireEvent.focus(triggers[1]!));
+    // Only the focused one's.
+    expect(radixParts(triggers[0]!)).toBe(1);
+    expect([...container.querySelectorAll("[data-state]")]).toEqual(triggers);
+    expect(triggers[1]!.getAttribute("data-state")).toBe("instant-open");
+    expect(document.querySelector("[data-testid='description-tooltip']")?.firstElementChild?.textContent).toBe("Syndra");
+  });
 
   it.each<[string, ReactElement, unknown]>([
     ["a champion with a name", <ChampionIconView championId={103} name="Ahri" tooltip />, ["Ahri", null]],

@@ -121,6 +121,11 @@ export function CollapsibleSection({
   accessory?: ReactNode;
 }) {
   const id = useId();
+  // Folded from the start (after lock-in), the content is drawn only once it
+  // is first unfolded: nothing of it can be seen, reached or found before.
+  // Then it stays, so folding it away again moves rather than unmounts.
+  const [drawn, setDrawn] = useState(open);
+  if (open && !drawn) setDrawn(true);
   return (
     <div data-collapsible={open ? "open" : "closed"}>
       <div className="flex items-center justify-between gap-2">
@@ -144,7 +149,7 @@ export function CollapsibleSection({
         className="grid transition-[grid-template-rows,opacity] duration-[220ms] ease-out motion-reduce:transition-none"
         style={{ gridTemplateRows: open ? "1fr" : "0fr", opacity: open ? 1 : 0 }}
       >
-        <div className="min-h-0 overflow-hidden">{children}</div>
+        <div className="min-h-0 overflow-hidden">{drawn || open ? children : null}</div>
       </div>
     </div>
   );

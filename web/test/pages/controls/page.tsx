@@ -22,6 +22,8 @@ export interface ControlsState {
   /** Width of the motion container's content, in pixels. */
   width: number;
   keepHeight: boolean;
+  /** The motion container's frame out of the layout (display: none). */
+  hidden?: boolean;
   transitionKey?: string;
   heightKey?: string;
   /** Items drawn with the entrance class. */
@@ -97,7 +99,7 @@ function Controls() {
           </MotionItem>
         ))}
       </MotionList>
-      <div data-box-frame style={{ width: s.width }}>
+      <div data-box-frame style={{ width: s.width, display: s.hidden ? "none" : undefined }}>
         <MotionContainer transitionKey={s.transitionKey} heightKey={s.heightKey} keepHeight={s.keepHeight}>
           <div data-box-content>
             {Array.from({ length: s.lines }, (_, i) => (
