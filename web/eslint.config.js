@@ -1,5 +1,6 @@
 // The page's lint: the recommended JavaScript and TypeScript rules, the rules
-// of hooks, and the folder boundaries of web/src and web/test (eslint/boundaries.js).
+// of hooks, and the folder boundaries of web/src, with web/test out of the
+// product's reach (eslint/boundaries.js).
 import path from "node:path";
 import js from "@eslint/js";
 import { defineConfig } from "eslint/config";

@@ -85,8 +85,13 @@ const rule = {
     const { root, tests } = context.options[0];
     const file = context.filename;
     const check = (source) => {
-      if (!source || typeof source.value !== "string" || !source.value.startsWith(".")) return;
-      const why = violation(root, file, path.resolve(path.dirname(file), source.value), tests);
+      if (!source || typeof source.value !== "string") return;
+      // "./x" and "../x" are relative to the file; "/x" to the page's folder,
+      // beside src/, as the bundler reads it. Anything else is a package.
+      const spec = source.value;
+      const target = spec.startsWith(".") ? path.resolve(path.dirname(file), spec) : spec.startsWith("/") ? path.join(path.dirname(root), spec) : null;
+      if (!target) return;
+      const why = violation(root, file, target, tests);
       if (why) context.report({ node: source, messageId: "boundary", data: { why } });
     };
     return {

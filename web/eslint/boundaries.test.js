@@ -54,6 +54,9 @@ const refused = [
   ["lib/helpers.ts", 'import { invoke } from "../bridge";', "lib/ is not a folder the boundaries know: list what it may import in eslint/boundaries.js."],
   ["app/AppRoot.tsx", 'const hooks = import("../../test/e2e-hooks");', "the page may not import from its tests (test/)."],
   ["bridge/core.ts", 'import { createBridgeDouble } from "../../test/double/double";', "the page may not import from its tests (test/)."],
+  // A path from the page's folder, as the bundler also reads it.
+  ["main.tsx", 'import "/test/e2e-hooks";', "the page may not import from its tests (test/)."],
+  ["bridge/core.ts", 'import { useLcuConnected } from "/src/state";', "bridge/ may not import from state/."],
   // A test is still held to a feature's index.
   ["features/draft/rules.test.ts", 'import { MatchRow } from "../profile/MatchRow";', "features/profile is used only through its index: import \"features/profile\", not its file MatchRow."],
   ["bridge/index.ts", 'export { DraftPanel } from "../features/draft";', "bridge/ may not import from features/."],
