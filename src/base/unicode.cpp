@@ -58,8 +58,7 @@ bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)
 
 bool is_word_character(char32_t c) {
   const auto cp = static_cast<UChar32>(c);
-  return (U_GET_GC_MASK(cp) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0 ||
-         u_hasBinaryProperty(cp, UCHAR_ALPHABETIC);
+  return (U_GET_GC_MASK(cp) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
 }  // namespace qm

@@ -19,8 +19,7 @@ std::string lower_full(std::string_view text);
 bool is_white_space(char32_t c);
 
 // A character of a word in any script: a letter, a mark (a combining accent
-// belongs to the letter it follows) or a number, or anything else with the
-// Alphabetic property.
+// belongs to the letter it follows) or a number, as the page's \p{L}\p{M}\p{N}.
 bool is_word_character(char32_t c);
 
 }  // namespace qm
