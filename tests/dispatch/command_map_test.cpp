@@ -3,7 +3,9 @@
 // command renamed, dropped or given another argument on one side only is a
 // call that fails at run time, so it fails here first. The page's side comes
 // from web/scripts/command-map.mjs, which reads the map with the TypeScript
-// checker.
+// checker. The program's side is each entry's list of argument names; a body
+// that reads a name its list leaves out fails its call (commands_test), but a
+// name listed and no longer read is not caught here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
