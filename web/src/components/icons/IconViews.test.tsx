@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, cleanup, fireEvent, render } from "@testing-library/react";
-import { Profiler, type ReactElement, type ReactNode } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import type { ReactElement, ReactNode } from "react";
+import { afterEach, describe, expect, it } from "vitest";
 import { setTransport } from "../../bridge";
 import { AssetProvider, useAsset } from "../../gamedata/assets/AssetProvider";
 import type { AssetRequest } from "../../gamedata/assets/assetKey";
@@ -42,8 +42,7 @@ function page(children: ReactNode) {
   );
 }
 
-// A frame and the task after it: the pictures answered meanwhile reach their views in the frame.
-const settle = () => act(async () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 const url = (path: string) => "asset://localhost/" + encodeURIComponent(path);
 
 afterEach(() => {
@@ -75,34 +74,6 @@ describe("useAsset", () => {
     await settle();
     expect(p.assetCalls).toEqual([{ type: "ItemIcon", item_id: 3031 }]);
     expect(view.container.querySelector("img")?.getAttribute("src")).toBe(url("/cache/ItemIcon/3031.png"));
-  });
-  it("commits the pictures answered within one frame together", async () => {
-    const { double } = freshPage();
-    const answers: (() => void)[] = [];
-    double.setHandler("dd_get_asset", (args) => new Promise((r) => answers.push(() => r(`/cache/${(args.asset as { item_id: number }).item_id}.png`))));
-    const frames: FrameRequestCallback[] = [];
-    vi.stubGlobal("requestAnimationFrame", (cb: FrameRequestCallback) => frames.push(cb));
-    vi.stubGlobal("cancelAnimationFrame", () => {});
-    try {
-      let commits = 0;
-      const ids = [3031, 3006, 3046, 3085, 3094, 3072, 3036, 3033, 6672, 6673, 3139, 3026];
-      const { container } = render(
-        <Profiler id="icons" onRender={() => void commits++}>
-          {page(ids.map((id) => <ItemIconView key={id} itemId={id} />))}
-        </Profiler>,
-      );
-      await act(async () => new Promise((r) => setTimeout(r, 0)));
-      expect(answers).toHaveLength(ids.length);
-      commits = 0;
-      // The back end answers each call in a task of its own.
-      for (const answer of answers) await act(async () => new Promise((r) => setTimeout(() => r(answer()), 0)));
-      expect(commits).toBe(0);
-      await act(async () => frames.splice(0).forEach((cb) => cb(0)));
-      expect(container.querySelectorAll("img")).toHaveLength(ids.length);
-      expect(commits).toBe(1);
-    } finally {
-      vi.unstubAllGlobals();
-    }
   });
 });
 

@@ -116,7 +116,6 @@ describe("AssetResolver after an image failed to load", () => {
     r.imageFailed(item(3031), fresh);
     expect(be.calls).toHaveLength(2);
     expect(r.peek("ItemIcon:3031")).toBeUndefined();
-    await flush();
     expect(seen).toEqual([url, fresh, undefined]);
     void r.resolve(item(3031));
     expect(be.calls).toHaveLength(3);

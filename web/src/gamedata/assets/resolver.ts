@@ -11,29 +11,6 @@ export interface ResolverOptions {
   invoke?: Invoke;
   /** A cached file's path to a displayable address; the bridge's `assetUrl` by default. */
   toUrl?: (path: string) => string;
-  /**
-   * Runs `flush` once later: the views told of changed addresses are told
-   * together then. By default the next frame (or, where the page has no
-   * frames, the end of the current task).
-   */
-  schedule?: (flush: () => void) => void;
-}
-
-// Icons answered within one frame reach their views in that frame's one
-// commit, not one commit each. A hidden page gets no frames; the timer lets
-// its views hear of the addresses all the same.
-function nextFrame(flush: () => void): void {
-  if (typeof requestAnimationFrame !== "function") return void queueMicrotask(flush);
-  let done = false;
-  const once = () => {
-    if (done) return;
-    done = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-    flush();
-  };
-  const frame = requestAnimationFrame(once);
-  const timer = setTimeout(once, 100);
 }
 
 export class AssetResolver {
@@ -49,14 +26,10 @@ export class AssetResolver {
   // and that has not loaded since: a second failure is not retried.
   private readonly resolvedAgain = new Set<string>();
   private busts = 0;
-  private readonly schedule: (flush: () => void) => void;
-  // Keys whose address changed since their views were last told.
-  private readonly changed = new Set<string>();
 
   constructor(options: ResolverOptions = {}) {
     this.call = options.invoke ?? ((cmd, args) => invoke(cmd, args));
     this.toUrl = options.toUrl ?? assetUrl;
-    this.schedule = options.schedule ?? nextFrame;
   }
 
   /** The address held for a key, if any. */
@@ -153,20 +126,9 @@ export class AssetResolver {
     return call;
   }
 
-  // The address is held at once (a view drawn meanwhile reads it); the views
-  // already showing the key are told with the others of the same frame.
   private notify(key: string): void {
-    if (!this.listeners.has(key)) return;
-    if (this.changed.size === 0) this.schedule(() => this.flush());
-    this.changed.add(key);
-  }
-
-  private flush(): void {
-    const keys = [...this.changed];
-    this.changed.clear();
-    for (const key of keys) {
-      const set = this.listeners.get(key);
-      if (set) for (const l of [...set]) l();
-    }
+    const set = this.listeners.get(key);
+    if (!set) return;
+    for (const l of [...set]) l();
   }
 }

@@ -8,8 +8,7 @@ import { freshPage } from "../../../test/harness";
 
 afterEach(cleanup);
 
-// A frame and the task after it: the pictures answered meanwhile reach their views in the frame.
-const settle = () => act(async () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0))));
+const settle = () => act(async () => new Promise((r) => setTimeout(r, 0)));
 
 // As the application root does: the route area is made anew on a refresh.
 function Area() {
