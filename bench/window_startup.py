@@ -9,7 +9,9 @@ bare window's first message.
 `--installed PATH` measures another copy of the program too, e.g. the
 package's /usr/bin/quillmere: a release build writes no first-call trace, so
 its first call is seen by what that call does, the page's settings store
-making the data folder."""
+making the data folder. `--other BUILD` measures another tree's development
+build (BUILD/quillmere) beside this one's, interleaved in the same run, so
+that two trees are compared on the same bare window and the same drift."""
 import os
 import shutil
 import signal
@@ -206,51 +208,51 @@ def end_program(proc):
 
 def main():
     args = sys.argv[1:]
-    installed = None
-    if "--installed" in args:
-        i = args.index("--installed")
-        installed = args[i + 1]
-        del args[i:i + 2]
+    extra = {}  # name: (argv, traced)
+    for flag, traced in (("--installed", False), ("--other", True)):
+        if flag in args:
+            i = args.index(flag)
+            path = args[i + 1]
+            del args[i:i + 2]
+            extra[path] = ([path if not traced else os.path.join(path, "quillmere")], traced)
     drawing = compositing_env(args)
     build = args[0] if args else "build"
     programs = {
-        "bare": [os.path.join(build, "bench", "bare_webview")],
-        "quillmere": [os.path.join(build, "quillmere")],
+        "bare": ([os.path.join(build, "bench", "bare_webview")], True),
+        "quillmere": ([os.path.join(build, "quillmere")], True),
+        **extra,
     }
-    if installed:
-        programs["installed"] = [installed]
     results = {name: [] for name in programs}
     watch = ScreenWatch()
-    measure(programs["bare"], {})  # warms the disk cache for both
-    for name in programs:
+    measure(programs["bare"][0], {})  # warms the disk cache for all
+    for name, (argv, traced) in programs.items():
         if name != "bare":
-            measure(programs[name], {}, traced=name != "installed")
-    for _ in range(RUNS):  # interleaved, so drift hits both alike
-        for name, argv in programs.items():
+            measure(argv, {}, traced=traced)
+    for _ in range(RUNS):  # interleaved, so drift hits all alike
+        for name, (argv, traced) in programs.items():
             # The bare window has no title bar nor splash: its first message is the frames' reference.
-            results[name].append(measure(argv, {}, None if name == "bare" else watch, traced=name != "installed"))
+            results[name].append(measure(argv, {}, None if name == "bare" else watch, traced=traced))
     med = {n: (statistics.median(r[0] for r in r_), statistics.median(r[1] for r in r_)) for n, r_ in results.items()}
     bar = {n: statistics.median(r[2] for r in r_) for n, r_ in results.items() if n != "bare"}
     splash = {n: statistics.median(r[3] for r in r_) for n, r_ in results.items() if n != "bare"}
-    (bt, bp), (qt, qp) = med["bare"], med["quillmere"]
+    bt, bp = med["bare"]
     print(f"window start-up to first bridge call, median of {RUNS} ({drawing}):")
     print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
-    print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB   "
-          f"first frame (splash) {splash['quillmere']:7.1f} ms   title bar shown {bar['quillmere']:7.1f} ms")
-    print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x   "
-          f"first frame / first message {splash['quillmere'] / bt:.2f}x   title bar / first message {bar['quillmere'] / bt:.2f}x")
+    for n in programs:
+        if n == "bare":
+            continue
+        qt, qp = med[n]
+        print(f"  {n + ':':27s}{qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB   "
+              f"first frame (splash) {splash[n]:7.1f} ms   title bar shown {bar[n]:7.1f} ms")
+        print(f"  {'ratio ' + ('quillmere' if n == 'quillmere' else 'it') + ' / bare:':27s}start-up {qt / bt:.2f}x   "
+              f"PSS {qp / bp:.2f}x   first frame / first message {splash[n] / bt:.2f}x   "
+              f"title bar / first message {bar[n] / bt:.2f}x")
     print("  ranges (fastest-slowest, least-most):")
     for n, r_ in results.items():
         t, p = [r[0] for r in r_], [r[1] / 1024 for r in r_]
         bars = (f"   first frame {min(r[3] for r in r_):.0f}-{max(r[3] for r in r_):.0f} ms"
                 f"   title bar {min(r[2] for r in r_):.0f}-{max(r[2] for r in r_):.0f} ms" if n != "bare" else "")
         print(f"    {n + ':':25s}start-up {min(t):.0f}-{max(t):.0f} ms   PSS {min(p):.1f}-{max(p):.1f} MiB{bars}")
-    if installed:
-        it, ip = med["installed"]
-        print(f"  {installed + ':':27s}{it:7.1f} ms   PSS {ip / 1024:7.1f} MiB   "
-              f"first frame (splash) {splash['installed']:7.1f} ms   title bar shown {bar['installed']:7.1f} ms")
-        print(f"  ratio installed / bare:    start-up {it / bt:.2f}x   PSS {ip / bp:.2f}x")
-
 
 if __name__ == "__main__":
     main()
