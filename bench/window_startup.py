@@ -1,12 +1,17 @@
 """Measures quillmere against bench/bare_webview: time from process start to
-the page's first call into the program, to the first frame on screen that
-shows the program's title bar, and the PSS of the program and every process
-it started (web, network), once the page has settled.
+the page's first call into the program, to the page's first frame (the first
+screen capture that shows the start-up splash's crest), to the first that
+shows the program's title bar (once the splash, held at least 1.2 s, has
+faded), and the PSS of the program and every process it started (web,
+network), once the page has settled. Both frames are given as ratios to the
+bare window's first message.
 
 `--installed PATH` measures another copy of the program too, e.g. the
 package's /usr/bin/quillmere: a release build writes no first-call trace, so
 its first call is seen by what that call does, the page's settings store
-making the data folder."""
+making the data folder. `--other BUILD` measures another tree's development
+build (BUILD/quillmere) beside this one's, interleaved in the same run, so
+that two trees are compared on the same bare window and the same drift."""
 import os
 import shutil
 import signal
@@ -43,17 +48,32 @@ class XImage(ctypes.Structure):
                 ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
-class TitleBarWatch:
-    """Tells whether the screen shows the program's title bar: three rows
-    across the bar's height (the window lies at the screen's top left, as
-    Xvfb places it with no window manager). The window's ground, the page's
-    aurora and the splash are smooth there; the bar's crest, wordmark,
-    search field and buttons make sharp edges along a row. Reading three
-    rows costs about a millisecond, so watching every 10 ms takes little
+class ScreenWatch:
+    """Tells whether the screen shows the program's title bar, and whether it
+    shows the start-up splash's crest, by the sharp edges along a few rows
+    (the 1080 x 720 window lies at the screen's top left, as Xvfb places it
+    with no window manager). The window's ground and the page's aurora are
+    smooth everywhere.
+
+    The title bar: three rows across the bar's height, where the splash too
+    is smooth; the bar's crest, wordmark, search field and buttons make a
+    dozen edges or more along a row.
+
+    The splash: three rows through the upper half of the crest's 120 px
+    tile, in the window's middle 400 px. The tile is drawn whole in the
+    splash's first frame (only the marks on it come in by themselves, over
+    its first second), and its two sides make an edge each along every one
+    of those rows; the aurora behind it makes none.
+
+    Reading all six rows costs under two milliseconds, and the splash's are
+    no longer read once it is seen, so watching every 10 ms takes little
     from the program being measured."""
-    ROWS = (9, 17, 25)
+    BAR_ROWS = (9, 17, 25)
     WIDTH = 1080
-    EDGES = 12
+    BAR_EDGES = 12
+    SPLASH_ROWS = (290, 310, 330)
+    SPLASH_X, SPLASH_WIDTH = 340, 400
+    SPLASH_EDGES = 2
 
     def __init__(self):
         self.x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -70,23 +90,30 @@ class TitleBarWatch:
             raise RuntimeError("no X display")
         self.root = self.x.XDefaultRootWindow(self.display)
 
-    def edges(self, y):
-        img = self.x.XGetImage(self.display, self.root, 0, y, self.WIDTH, 1, 0xFFFFFFFF, 2)  # ZPixmap
+    def edges(self, y, x=0, width=WIDTH, step=48):
+        """The places along a row where a colour channel jumps by more than `step`."""
+        img = self.x.XGetImage(self.display, self.root, x, y, width, 1, 0xFFFFFFFF, 2)  # ZPixmap
         if not img:
             return 0
         try:
-            row = ctypes.string_at(img.contents.data, self.WIDTH * 4)  # 32 bits a pixel at depth 24
+            row = ctypes.string_at(img.contents.data, width * 4)  # 32 bits a pixel at depth 24
         finally:
             self.x.XFree(img.contents.data)
             self.x.XFree(img)
         n = 0
         for i in range(4, len(row), 4):
-            if max(abs(row[i] - row[i - 4]), abs(row[i + 1] - row[i - 3]), abs(row[i + 2] - row[i - 2])) > 48:
+            if max(abs(row[i] - row[i - 4]), abs(row[i + 1] - row[i - 3]), abs(row[i + 2] - row[i - 2])) > step:
                 n += 1
         return n
 
-    def shown(self):
-        return any(self.edges(y) >= self.EDGES for y in self.ROWS)
+    def title_bar(self):
+        return any(self.edges(y) >= self.BAR_EDGES for y in self.BAR_ROWS)
+
+    def splash(self):
+        # At these rows the tile's sides jump by about 60 in their strongest
+        # channel: half of that still sees them, and the ground never gets near.
+        return all(self.edges(y, self.SPLASH_X, self.SPLASH_WIDTH, 32) >= self.SPLASH_EDGES
+                   for y in self.SPLASH_ROWS)
 
 
 def descendants(pid):
@@ -123,7 +150,8 @@ def pss_kib(pids):
 
 def measure(argv, extra_env, watch=None, traced=True):
     """Start-up to the first call (ms), PSS (KiB) after settling, and with a
-    `watch`, start-up to the first frame it sees the title bar in (ms). A
+    `watch`, start-up to the first frame it sees the title bar in and to the
+    first it sees the splash in (ms; None without). A
     program that writes no first-call trace (`traced` false: a release
     build) is seen by its data folder instead; one that writes the trace is
     timed by the trace alone, as the program makes its data folder before
@@ -142,9 +170,14 @@ def measure(argv, extra_env, watch=None, traced=True):
         app_data = os.path.join(work, "data", "com.varnel.quillmere")
         first_call = None
         title_bar = None
+        splash = None
         while first_call is None or (watch and title_bar is None):
-            if watch and title_bar is None and watch.shown():
+            if watch and splash is None and watch.splash():
+                splash = time.monotonic_ns()
+            if watch and title_bar is None and watch.title_bar():
                 title_bar = time.monotonic_ns()
+                if splash is None:
+                    raise RuntimeError(f"{argv[0]} showed its title bar with no splash before it")
             if first_call is None:
                 if os.path.exists(trace) and os.path.getsize(trace) > 0:
                     with open(trace) as f:
@@ -156,7 +189,8 @@ def measure(argv, extra_env, watch=None, traced=True):
             time.sleep(0.01 if watch else 0.002)
         time.sleep(SETTLE_S)
         pss = pss_kib(descendants(proc.pid))
-        return (first_call - start) / 1e6, pss, (title_bar - start) / 1e6 if title_bar else None
+        return ((first_call - start) / 1e6, pss, (title_bar - start) / 1e6 if title_bar else None,
+                (splash - start) / 1e6 if splash else None)
     finally:
         end_program(proc)
         shutil.rmtree(work, ignore_errors=True)
@@ -174,46 +208,51 @@ def end_program(proc):
 
 def main():
     args = sys.argv[1:]
-    installed = None
-    if "--installed" in args:
-        i = args.index("--installed")
-        installed = args[i + 1]
-        del args[i:i + 2]
+    extra = {}  # name: (argv, traced)
+    for flag, traced in (("--installed", False), ("--other", True)):
+        if flag in args:
+            i = args.index(flag)
+            path = args[i + 1]
+            del args[i:i + 2]
+            extra[path] = ([path if not traced else os.path.join(path, "quillmere")], traced)
     drawing = compositing_env(args)
     build = args[0] if args else "build"
     programs = {
-        "bare": [os.path.join(build, "bench", "bare_webview")],
-        "quillmere": [os.path.join(build, "quillmere")],
+        "bare": ([os.path.join(build, "bench", "bare_webview")], True),
+        "quillmere": ([os.path.join(build, "quillmere")], True),
+        **extra,
     }
-    if installed:
-        programs["installed"] = [installed]
     results = {name: [] for name in programs}
-    watch = TitleBarWatch()
-    measure(programs["bare"], {})  # warms the disk cache for both
-    for name in programs:
+    watch = ScreenWatch()
+    measure(programs["bare"][0], {})  # warms the disk cache for all
+    for name, (argv, traced) in programs.items():
         if name != "bare":
-            measure(programs[name], {}, traced=name != "installed")
-    for _ in range(RUNS):  # interleaved, so drift hits both alike
-        for name, argv in programs.items():
-            # The bare window has no title bar: its first message is its first frame's reference.
-            results[name].append(measure(argv, {}, None if name == "bare" else watch, traced=name != "installed"))
+            measure(argv, {}, traced=traced)
+    for _ in range(RUNS):  # interleaved, so drift hits all alike
+        for name, (argv, traced) in programs.items():
+            # The bare window has no title bar nor splash: its first message is the frames' reference.
+            results[name].append(measure(argv, {}, None if name == "bare" else watch, traced=traced))
     med = {n: (statistics.median(r[0] for r in r_), statistics.median(r[1] for r in r_)) for n, r_ in results.items()}
     bar = {n: statistics.median(r[2] for r in r_) for n, r_ in results.items() if n != "bare"}
-    (bt, bp), (qt, qp) = med["bare"], med["quillmere"]
+    splash = {n: statistics.median(r[3] for r in r_) for n, r_ in results.items() if n != "bare"}
+    bt, bp = med["bare"]
     print(f"window start-up to first bridge call, median of {RUNS} ({drawing}):")
     print(f"  bare GTK+WebKitGTK window: {bt:7.1f} ms   PSS {bp / 1024:7.1f} MiB")
-    print(f"  quillmere:                 {qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB   title bar shown {bar['quillmere']:7.1f} ms")
-    print(f"  ratio quillmere / bare:    start-up {qt / bt:.2f}x   PSS {qp / bp:.2f}x   title bar / first message {bar['quillmere'] / bt:.2f}x")
+    for n in programs:
+        if n == "bare":
+            continue
+        qt, qp = med[n]
+        print(f"  {n + ':':27s}{qt:7.1f} ms   PSS {qp / 1024:7.1f} MiB   "
+              f"first frame (splash) {splash[n]:7.1f} ms   title bar shown {bar[n]:7.1f} ms")
+        print(f"  {'ratio ' + ('quillmere' if n == 'quillmere' else 'it') + ' / bare:':27s}start-up {qt / bt:.2f}x   "
+              f"PSS {qp / bp:.2f}x   first frame / first message {splash[n] / bt:.2f}x   "
+              f"title bar / first message {bar[n] / bt:.2f}x")
     print("  ranges (fastest-slowest, least-most):")
     for n, r_ in results.items():
         t, p = [r[0] for r in r_], [r[1] / 1024 for r in r_]
-        bars = f"   title bar {min(r[2] for r in r_):.0f}-{max(r[2] for r in r_):.0f} ms" if n != "bare" else ""
+        bars = (f"   first frame {min(r[3] for r in r_):.0f}-{max(r[3] for r in r_):.0f} ms"
+                f"   title bar {min(r[2] for r in r_):.0f}-{max(r[2] for r in r_):.0f} ms" if n != "bare" else "")
         print(f"    {n + ':':25s}start-up {min(t):.0f}-{max(t):.0f} ms   PSS {min(p):.1f}-{max(p):.1f} MiB{bars}")
-    if installed:
-        it, ip = med["installed"]
-        print(f"  {installed + ':':27s}{it:7.1f} ms   PSS {ip / 1024:7.1f} MiB   title bar shown {bar['installed']:7.1f} ms")
-        print(f"  ratio installed / bare:    start-up {it / bt:.2f}x   PSS {ip / bp:.2f}x")
-
 
 if __name__ == "__main__":
     main()
