@@ -19,7 +19,6 @@ const CONTENT =
   "animate-in fade-in-0 zoom-in-95 data-[side=top]:slide-in-from-bottom-2 data-[side=bottom]:slide-in-from-top-2 " +
   "data-[side=left]:slide-in-from-right-2 data-[side=right]:slide-in-from-left-2";
 
-/** A tooltip around `children` holding any content (the item card, for one). */
 /** Set inside a tooltip's trigger: `hide` hides that tooltip while an inner one's trigger is under the pointer. */
 const Trigger = createContext<{ hide(inner: boolean): void } | null>(null);
 
@@ -74,6 +73,7 @@ function TriggerRelay({
 }
 
 /**
+ * A tooltip around `children` holding any content (the item card, for one).
  * A closed tooltip is only its trigger element: Radix's parts are drawn the
  * first time the pointer moves or presses on it or focus comes into it, in
  * that event, which they then handle as if they had been there all along.
