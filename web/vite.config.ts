@@ -29,14 +29,50 @@ function testEntry(): Plugin {
   };
 }
 
+/**
+ * The page's entry is its smallest script: it sends the first call to the
+ * program, then imports the page's start. The document preloads the start's
+ * chunk (with every chunk that one imports), so the browser fetches it beside
+ * the entry instead of once the entry has run. Nothing to do where the start
+ * lies in the entry itself (the browser tests' build).
+ */
+function preloadStart(): Plugin {
+  return {
+    name: "quillmere-preload-start",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html, ctx) {
+        const bundle = ctx.bundle;
+        if (!bundle) return html;
+        const files: string[] = [];
+        const add = (file: string) => {
+          const c = bundle[file];
+          if (files.includes(file) || c?.type !== "chunk" || c.isEntry) return;
+          files.push(file);
+          c.imports.forEach(add);
+        };
+        for (const c of Object.values(bundle)) {
+          if (c.type === "chunk" && c.isDynamicEntry && c.moduleIds.some((id) => id.endsWith("/src/app/start.tsx"))) add(c.fileName);
+        }
+        return files.map((f) => ({ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href: `/${f}` }, injectTo: "head" as const }));
+      },
+    },
+  };
+}
+
 export default defineConfig(({ mode }) => ({
-  plugins: [react(), tailwindcss(), ...(mode === "e2e" ? [testEntry()] : [])],
+  plugins: [react(), tailwindcss(), preloadStart(), ...(mode === "e2e" ? [testEntry()] : [])],
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: {
     outDir: "dist",
     emptyOutDir: true,
     assetsInlineLimit: 0,
+    // One style sheet, linked by the document: the start's chunk is imported
+    // from the entry, and a sheet of its own would be fetched only then, with
+    // the start waiting on it.
+    cssCodeSplit: false,
     target: "safari16",
     rollupOptions: {
       // A screen's module is part of a script only when that script uses

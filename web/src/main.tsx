@@ -1,4 +1,6 @@
-import { startPage } from "./app/start";
+import { openSettingsFile } from "./app/firstCall";
 import "./index.css";
 
-startPage(document.getElementById("root")!);
+openSettingsFile();
+// Fetched beside this script from the start (the document preloads it).
+void import("./app/start").then(({ startPage }) => startPage(document.getElementById("root")!));

@@ -1,8 +1,10 @@
 // The production build's chunks: the first script, with every chunk it
-// imports statically, holds the frame and home and none of the screens
-// entered later; each of those comes in a chunk of its own, fetched when
-// needed (champion select's ahead of time). And no chunk holds test code.
-import type { OutputChunk, RollupOutput } from "rollup";
+// imports statically and every chunk the document preloads beside it, holds
+// the frame and home and none of the screens entered later; each of those
+// comes in a chunk of its own, fetched when needed (champion select's ahead
+// of time). The entry itself stays small, so that the page's first call
+// leaves before the browser reads the rest. And no chunk holds test code.
+import type { OutputAsset, OutputChunk, RollupOutput } from "rollup";
 import { build } from "vite";
 import { beforeAll, describe, expect, it } from "vitest";
 
@@ -23,6 +25,7 @@ const laterScreens: [string, string, string[]][] = [
 const firstScreen = ["features/profile/HomePage.tsx", "features/frame/TitleBar.tsx", "app/SplashScreen.tsx"];
 
 let chunks: OutputChunk[] = [];
+let entry: OutputChunk;
 const start = new Set<string>();
 
 /** A module's path below web/src (Rollup names a module by its absolute path). */
@@ -34,6 +37,13 @@ beforeAll(async () => {
   const byFile = new Map(chunks.map((c) => [c.fileName, c]));
   const todo = chunks.filter((c) => c.isEntry);
   expect(todo).toHaveLength(1);
+  entry = todo[0];
+  const html = out.output.find((o): o is OutputAsset => o.type === "asset" && o.fileName === "index.html");
+  const preloads = [...String(html?.source).matchAll(/<link rel="modulepreload"[^>]* href="\/([^"]+)"/g)].map((m) => m[1]);
+  for (const f of preloads) {
+    expect(byFile.has(f), f).toBe(true);
+    todo.push(byFile.get(f)!);
+  }
   const seen = new Set<string>();
   while (todo.length) {
     const c = todo.pop()!;
@@ -62,6 +72,12 @@ describe("the production bundle", () => {
 });
 
 describe("the page's first script", () => {
+  it("sends the first call from an entry that holds no React", () => {
+    const own = entry.moduleIds.map(name);
+    expect(own).toContain("stores/files.ts");
+    expect(own.filter((id) => /node_modules\/(react|react-dom)\//.test(id))).toEqual([]);
+  });
+
   it("holds what the first screen draws", () => {
     for (const m of firstScreen) expect(start, m).toContain(m);
   });
