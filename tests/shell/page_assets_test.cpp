@@ -75,6 +75,8 @@ TEST(AppScheme, PathsFallBackToTheStartPageWithThePolicyOnHtml) {
     EXPECT_EQ(r.status, 200) << c.path;
     EXPECT_EQ(r.body == index, c.start_page) << c.path;
     EXPECT_EQ(r.csp.has_value(), c.start_page) << c.path;
+    // What the scheme decides where to decompress by.
+    EXPECT_EQ(app_path_size(*ctx.assets, c.path), r.body.size()) << c.path;
     if (c.start_page) {
       EXPECT_EQ(r.content_type, "text/html");
     }

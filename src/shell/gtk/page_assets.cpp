@@ -62,6 +62,8 @@ std::optional<std::string> PageAssets::get(std::string_view key) const {
   return decompress(*f);
 }
 
+const EmbeddedFile* PageAssets::find(std::string_view key) const { return find_file(*table_, key); }
+
 std::vector<const EmbeddedFile*> PageAssets::iterate() const {
   std::vector<const EmbeddedFile*> out;
   for (std::size_t i = 0; i < table_->file_count; ++i) out.push_back(&table_->files[i]);
@@ -129,15 +131,29 @@ std::optional<std::string> percent_decode(std::string_view s) {
   return out;
 }
 
-AppResponse serve_app_path(const PageAssets& assets, std::string_view encoded_path, const CspPolicy& policy) {
+namespace {
+
+// The keys a path may name, in the order they are tried.
+std::array<std::string, 4> app_candidates(std::string_view encoded_path) {
   std::string_view p = encoded_path;
   if (!p.empty() && p.back() == '/') p.remove_suffix(1);
   std::string path = percent_decode(p).value_or(std::string(p));
   if (!path.empty() && path.front() == '/') path.erase(0, 1);
   if (path.empty()) path = "index.html";
+  return {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
+}
 
-  const std::string candidates[] = {"/" + path, "/" + path + ".html", "/" + path + "/index.html", "/index.html"};
-  for (const auto& key : candidates) {
+}  // namespace
+
+std::optional<std::size_t> app_path_size(const PageAssets& assets, std::string_view encoded_path) {
+  for (const auto& key : app_candidates(encoded_path)) {
+    if (const EmbeddedFile* f = assets.find(key)) return f->raw_size;
+  }
+  return std::nullopt;
+}
+
+AppResponse serve_app_path(const PageAssets& assets, std::string_view encoded_path, const CspPolicy& policy) {
+  for (const auto& key : app_candidates(encoded_path)) {
     auto bytes = assets.get(key);
     if (!bytes) continue;
     AppResponse r;

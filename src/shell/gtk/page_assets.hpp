@@ -46,6 +46,9 @@ class PageAssets {
   // that do not decode.
   std::optional<std::string> get(std::string_view key) const;
 
+  // The entry itself, still compressed; nothing for a missing key.
+  const EmbeddedFile* find(std::string_view key) const;
+
   // Every entry, still compressed, in table order.
   std::vector<const EmbeddedFile*> iterate() const;
 
@@ -73,6 +76,10 @@ struct AppResponse {
 // "/" dropped, decoded, tried as is, with ".html", with "/index.html", and in
 // the end the start page.
 AppResponse serve_app_path(const PageAssets& assets, std::string_view encoded_path, const CspPolicy& policy);
+
+// The decompressed size of the file serve_app_path answers a path with;
+// nothing when it answers "not found".
+std::optional<std::size_t> app_path_size(const PageAssets& assets, std::string_view encoded_path);
 
 // Percent-decodes once; nothing when an escape is malformed or yields NUL.
 std::optional<std::string> percent_decode(std::string_view s);

@@ -9,6 +9,13 @@
 
 namespace qm::desktop {
 
+namespace {
+
+// What the main thread decompresses itself rather than hand to a worker.
+constexpr std::size_t inline_bytes = 16 * 1024;
+
+}  // namespace
+
 void Schemes::register_on(WebKitWebContext* web_context) {
   WebKitSecurityManager* sec = webkit_web_context_get_security_manager(web_context);
   for (const char* scheme : {"app", "asset"}) {
@@ -64,20 +71,31 @@ void Schemes::on_app_request(WebKitURISchemeRequest* request, gpointer self_ptr)
     finish(request, 404, {{"Content-Type", "text/plain"}}, "not found");
     return;
   }
-  g_object_ref(request);
   auto assets = self->context_.assets;
-  CspPolicy policy = self->context_.csp;
-  // Decompressing the script takes a few milliseconds: off the main thread.
-  boost::asio::post(rt::Runtime::get().blocking_executor(), [self, request, assets, policy, path] {
+  // The request is answered whatever happens: a page waiting on it never hangs.
+  auto serve = [assets, path](const CspPolicy& policy) {
     AppResponse r;
-    // The request is answered whatever happens: a page waiting on it never hangs.
     if (!rt::run_guarded("app scheme", [&] { r = serve_app_path(*assets, path, policy); })) {
       r = AppResponse{500, "text/plain", "internal error", std::nullopt};
     }
-    self->queue_.post([request, r = std::move(r)]() mutable {
-      std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", r.content_type}};
-      if (r.csp) headers.emplace_back("Content-Security-Policy", *r.csp);
-      finish(request, r.status, headers, std::move(r.body));
+    return r;
+  };
+  auto answer = [](WebKitURISchemeRequest* request, AppResponse r) {
+    std::vector<std::pair<std::string, std::string>> headers{{"Content-Type", r.content_type}};
+    if (r.csp) headers.emplace_back("Content-Security-Policy", *r.csp);
+    finish(request, r.status, headers, std::move(r.body));
+  };
+  // The document and the entry script are decompressed in microseconds, and
+  // the page waits on each before it asks for anything more: they are
+  // answered at once, without two trips between threads. A large script
+  // takes milliseconds: off the main thread.
+  auto size = app_path_size(*assets, path);
+  if (!size || *size <= inline_bytes) return answer(request, serve(self->context_.csp));
+  g_object_ref(request);
+  boost::asio::post(rt::Runtime::get().blocking_executor(), [self, request, serve, answer, policy = self->context_.csp] {
+    AppResponse r = serve(policy);
+    self->queue_.post([request, answer, r = std::move(r)]() mutable {
+      answer(request, std::move(r));
       g_object_unref(request);
     });
   });

@@ -1,8 +1,8 @@
 #pragma once
 // The program's two address schemes in the web view: app://localhost, the
 // page from memory with its security policy, and asset://localhost, local
-// files of the allowed scope (docs/bridge.md). Both answer from the blocking
-// pool and finish on the main thread.
+// files of the allowed scope (docs/bridge.md). Both finish on the main
+// thread; all but the page's small files are read on the blocking pool.
 #include <webkit2/webkit2.h>
 
 #include <memory>
