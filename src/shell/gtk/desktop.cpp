@@ -252,6 +252,10 @@ void DesktopShell::run() {
   std::string url = "app://localhost/" + cfg->url;
   if (!options_.start_url.empty()) url = options_.start_url;
   webkit_web_view_load_uri(window_.view(), url.c_str());
+  // Mapped only once the load is asked for: a window shown first has the
+  // view lay itself out and draw (waiting on a web process still starting)
+  // before the web process hears of the page.
+  window_.show(*cfg);
   gtk_widget_grab_focus(GTK_WIDGET(window_.view()));
 
   // A polite stop (SIGTERM, SIGINT, the session's hang-up at log-out) ends

@@ -115,9 +115,12 @@ void MainWindow::create(const WindowConfig& cfg, const Icon& icon, Parts parts) 
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&MainWindow::on_window_state), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { gtk_main_quit(); }), nullptr);
-  if (cfg.maximized) gtk_window_maximize(w);
-  if (cfg.visible) gtk_widget_show_all(window_);
   update_resize_zones();
+}
+
+void MainWindow::show(const WindowConfig& cfg) {
+  if (cfg.maximized) gtk_window_maximize(gtk());
+  if (cfg.visible) gtk_widget_show_all(window_);
 }
 
 // --- resizing along the edges ---------------------------------------------------

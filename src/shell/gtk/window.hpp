@@ -35,8 +35,12 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   // Builds the window as the configuration says; it starts there every time
-  // (nothing of an earlier run's size or place is kept).
+  // (nothing of an earlier run's size or place is kept). Nothing is on the
+  // screen before show().
   void create(const WindowConfig& cfg, const Icon& icon, Parts parts);
+  // Maps the window (maximised, if so configured) when the configuration
+  // has it visible.
+  void show(const WindowConfig& cfg);
 
   bool exists() const { return window_ != nullptr; }
   GtkWindow* gtk() const { return GTK_WINDOW(window_); }
