@@ -1,7 +1,8 @@
 # The Debian package (`make package`): the program in /usr/bin, its desktop
 # entry, its icon at every size the desktop asks for, its AppStream metainfo.
 # Built by CPack from the build tree's packaged program (optimised, without the
-# development switch, stripped); dpkg-shlibdeps works out what it needs.
+# development switch, stripped); dpkg-shlibdeps works out what it needs, but
+# for libcurl (below).
 
 # The icon is drawn from the same geometry as the window's own icon and
 # rendered at each size, rather than one bitmap scaled.
@@ -43,5 +44,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The system's certificate store, for the public static-data hosts.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS ca-certificates)
+# libcurl is opened at its first use, not linked, so the library scan does
+# not see it: its package is named here, as the build machine calls it.
+get_target_property(QM_CURL_LIB CURL::libcurl LOCATION)
+get_filename_component(QM_CURL_FILE ${QM_CURL_LIB} REALPATH)
+execute_process(COMMAND dpkg-query -S ${QM_CURL_FILE} OUTPUT_VARIABLE QM_CURL_OWNER
+  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE QM_CURL_QUERY)
+if(QM_CURL_QUERY EQUAL 0 AND QM_CURL_OWNER MATCHES "^([^:,]+)")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1}")
+else()
+  message(FATAL_ERROR "no package owns ${QM_CURL_FILE}: the Debian package could not name libcurl's")
+endif()
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -142,22 +142,31 @@ const SystemTrustPaths& curl_system_trust_paths() {
 // client that trusts only the system store.
 struct ClientCore {
   explicit ClientCore(ClientOptions o) : options(std::move(o)) {
-    global_init();
     if (options.trust == Trust::system && !options.extra_ca_pem.empty()) {
       auto certs = read_pem_certificates(options.extra_ca_pem);
       if (certs) extra_certs = std::move(*certs);
       trust_broken = !certs;
     }
     if (options.trust == Trust::pinned_root) trust_broken = !read_pem_certificates(options.pinned_ca_pem);
+  }
 
-    share = curl_share_init();
-    if (!share) throw std::runtime_error("libcurl could not make a connection pool");
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &ClientCore::lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &ClientCore::unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  // The connection pool, made by the first transfer that uses it rather
+  // than with the client: the program makes its clients at start-up, before
+  // its window, and this is where libcurl would be loaded. Nothing when curl
+  // cannot make one (the transfer then fails); the next transfer tries again.
+  CURLSH* pool() noexcept {
+    std::lock_guard lock(pool_mu);
+    if (share) return share;
+    CURLSH* s = curl_share_init();
+    if (!s) return nullptr;
+    curl_share_setopt(s, CURLSHOPT_LOCKFUNC, &ClientCore::lock);
+    curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, &ClientCore::unlock);
+    curl_share_setopt(s, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    share = s;
+    return share;
   }
 
   ClientCore(const ClientCore&) = delete;
@@ -167,7 +176,7 @@ struct ClientCore {
     if (store) X509_STORE_free(store);
     for (CURL* easy : idle) curl_easy_cleanup(easy);
     // No transfer holds the share any more: each one keeps this object alive.
-    curl_share_cleanup(share);
+    if (share) curl_share_cleanup(share);
   }
 
   CURL* take_idle() {
@@ -250,7 +259,8 @@ struct ClientCore {
   bool trust_broken = false;  // the configured PEM text holds no usable certificate
   std::mutex store_mu;
   X509_STORE* store = nullptr;  // trust_store(): Trust::system only
-  CURLSH* share = nullptr;
+  std::mutex pool_mu;
+  CURLSH* share = nullptr;  // pool()
   std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
   std::mutex idle_mu;
   std::vector<CURL*> idle;
@@ -386,7 +396,11 @@ Status prepare(Transfer& t, bool use_share) {
   set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
   set(CURLOPT_WRITEFUNCTION, &on_body);
   set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
-  if (use_share) set(CURLOPT_SHARE, t.client->share);
+  if (use_share) {
+    CURLSH* pool = t.client->pool();
+    if (!pool) return err("libcurl could not make a connection pool");
+    set(CURLOPT_SHARE, pool);
+  }
 
   if (o.connect_timeout.count() > 0) set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.connect_timeout.count()));
   if (o.stall_timeout.count() > 0) {
@@ -713,7 +727,13 @@ struct SendInitiation {
   void operator()(Handler&& handler, std::shared_ptr<ClientCore> client, Request request) const {
     using Op = HandlerCompletion<std::decay_t<Handler>>;
     auto completion = std::make_unique<Op>(std::forward<Handler>(handler));
-    Engine& engine = Engine::get();
+    Engine* started = nullptr;
+    try {
+      started = &Engine::get();
+    } catch (const std::exception& e) {
+      return completion->complete(err(e.what()));
+    }
+    Engine& engine = *started;
     auto t = std::make_unique<Transfer>(std::move(client), std::move(request));
     t->id = engine.next_id();
     if (auto slot = completion->cancellation_slot(); slot.is_connected()) slot.template emplace<Canceller>(t->id);
@@ -738,9 +758,9 @@ std::optional<std::string> Response::header(std::string_view name) const {
 
 std::string Response::text() const { return json::lossy_utf8(body); }
 
-HttpClient::HttpClient(ClientOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {
-  Engine::get();  // the one curl thread exists once any client does
-}
+// The one curl thread starts with the first transfer, not with the first
+// client: clients are made at start-up, and starting it loads libcurl.
+HttpClient::HttpClient(ClientOptions options) : shared_(std::make_shared<Shared>(std::move(options))) {}
 
 const ClientOptions& HttpClient::options() const { return shared_->options; }
 
@@ -750,6 +770,11 @@ asio::awaitable<Result<Response>> HttpClient::send(Request request) const {
 }
 
 Result<Response> HttpClient::send_blocking(Request request) const {
+  try {
+    global_init();
+  } catch (const std::exception& e) {
+    return err(e.what());
+  }
   Transfer t(shared_, std::move(request));
   t.easy = shared_->take_idle();
   if (!t.easy) t.easy = curl_easy_init();
