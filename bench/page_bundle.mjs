@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // The page's production build by chunk: each script's size (and gzip), and
-// whether the window loads it at start (the first script and every chunk it
-// imports statically, parsed before the first screen) or later, when a
-// screen that needs it is entered. With --base REV the same for that
+// whether the window loads it at start (the first script, every chunk the
+// document preloads beside it and every chunk those import statically, parsed
+// before the first screen) or later, when a screen that needs it is entered. With --base REV the same for that
 // revision, built in this run from a worktree of it.
 // Usage: bench/page_bundle.mjs [--base REV|none]
 // (run from anywhere; it uses web/node_modules).
@@ -30,7 +30,9 @@ async function chunks(root, outDir) {
   const manifest = JSON.parse(readFileSync(join(outDir, ".vite/manifest.json"), "utf8"));
   const entry = Object.keys(manifest).find((k) => manifest[k].isEntry);
   const atStart = new Set();
-  const todo = [entry];
+  const html = readFileSync(join(outDir, "index.html"), "utf8");
+  const preloaded = [...html.matchAll(/<link rel="modulepreload"[^>]* href="\/([^"]+)"/g)].map((m) => m[1]);
+  const todo = [entry, ...Object.keys(manifest).filter((k) => preloaded.includes(manifest[k].file))];
   while (todo.length) {
     const k = todo.pop();
     if (atStart.has(k)) continue;
