@@ -40,8 +40,6 @@ namespace {
 
 std::string gerror_text(GError* e) { return e && e->message ? e->message : "unknown error"; }
 
-bool display_open = false;  // open_display()
-
 // The shell puts together the window, the page's channel, the schemes and
 // the plug-ins, and is the App the commands see and the Host the plug-ins see.
 class DesktopShell final : public App, public Host, public Shell {
@@ -166,7 +164,10 @@ void DesktopShell::build(ApplicationContext ctx) {
     context_->access = std::move(rules);
   }
 #endif
-  if (!display_open) fatal("error while running application: failed to open display");
+  // Before GTK starts: GDK takes the window class from the program name once,
+  // at start-up, and a renamed copy must still match the desktop entry.
+  g_set_prgname("quillmere");
+  if (!gtk_init_check(nullptr, nullptr)) fatal("error while running application: failed to open display");
   g_set_application_name(context_->product_name.c_str());
 
   web_context_ = webkit_web_context_new();
@@ -275,14 +276,6 @@ void DesktopShell::run() {
 }  // namespace
 
 // --- options and builder ------------------------------------------------------
-
-bool open_display() {
-  // Before GTK starts: GDK takes the window class from the program name once,
-  // at start-up, and a renamed copy must still match the desktop entry.
-  g_set_prgname("quillmere");
-  display_open = gtk_init_check(nullptr, nullptr);
-  return display_open;
-}
 
 Options parse_options(int argc, char** argv) {
   Options o;

@@ -35,11 +35,6 @@ struct Options {
 // release build) end the program with a usage line and exit code 2.
 Options parse_options(int argc, char** argv);
 
-// Opens the display under the program's own name, as GDK takes the window
-// class from it once, here; false when there is none. The main thread's,
-// before build().
-bool open_display();
-
 using InvokeHandler = std::function<bool(App&, Invocation)>;
 using SetupRoutine = std::function<void(App&)>;
 
@@ -58,9 +53,8 @@ class Builder {
   Builder& invoke_handler(InvokeHandler handler);
   Builder& setup(SetupRoutine routine);
 
-  // Creates the web context, the schemes and the plug-ins on the display
-  // open_display() opened. Failure, a display that did not open included,
-  // is fatal ("error while running application: ...").
+  // Creates the event loop, the web context, the schemes and the plug-ins.
+  // Failure is fatal ("error while running application: ...").
   Shell& build(ApplicationContext context);
 
  private:
