@@ -62,7 +62,10 @@ export function SplashLayer({ phase }: { phase: "still" | "in" | "out" }) {
     >
       <div className="splash-content flex flex-col items-center gap-[28px]">
         <BrandCrest size={120} segmented />
-        <span data-part="wordmark" className="inline-block">
+        {/* A flex box of the wordmark's own line height: its height, and so
+            the crest's place above it, stays the same when the brand face
+            replaces the fallback. */}
+        <span data-part="wordmark" className="flex">
           <BrandWordmark size="lg" />
         </span>
       </div>
