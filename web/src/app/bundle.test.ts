@@ -1,8 +1,9 @@
 // The production build's chunks: the first script, with every chunk it
 // imports statically, holds the frame and home and none of the screens
 // entered later; each of those comes in a chunk of its own, fetched when
-// needed (champion select's ahead of time). And no chunk holds test code.
-import type { OutputChunk, RollupOutput } from "rollup";
+// needed (champion select's ahead of time). No chunk holds test code, and
+// the document draws the splash before any of them has loaded.
+import type { OutputAsset, OutputChunk, RollupOutput } from "rollup";
 import { build } from "vite";
 import { beforeAll, describe, expect, it } from "vitest";
 
@@ -23,6 +24,7 @@ const laterScreens: [string, string, string[]][] = [
 const firstScreen = ["features/profile/HomePage.tsx", "features/frame/TitleBar.tsx", "app/SplashScreen.tsx"];
 
 let chunks: OutputChunk[] = [];
+let indexHtml = "";
 const start = new Set<string>();
 
 /** A module's path below web/src (Rollup names a module by its absolute path). */
@@ -31,6 +33,7 @@ const name = (id: string) => id.split("?")[0].replace(`${web}src/`, "");
 beforeAll(async () => {
   const out = (await build({ root: web, mode: "production", logLevel: "silent", build: { write: false } })) as RollupOutput;
   chunks = out.output.filter((o): o is OutputChunk => o.type === "chunk");
+  indexHtml = String(out.output.find((o): o is OutputAsset => o.fileName === "index.html")!.source);
   const byFile = new Map(chunks.map((c) => [c.fileName, c]));
   const todo = chunks.filter((c) => c.isEntry);
   expect(todo).toHaveLength(1);
@@ -71,5 +74,13 @@ describe("the page's first script", () => {
     for (const f of features) expect([...start].filter((m) => m.startsWith(`features/${f}/`)), f).toEqual([]);
     const own = chunks.filter((c) => c.isDynamicEntry && c.moduleIds.some((id) => name(id) === screen));
     expect(own.map((c) => c.fileName)).toHaveLength(1);
+  });
+});
+
+describe("the page's document", () => {
+  it("draws the splash by itself, with no script of its own for the policy to refuse", () => {
+    const body = indexHtml.slice(indexHtml.indexOf("<body"));
+    expect(body).toMatch(/^<body id="root"><div aria-hidden="true" data-splash="still"[^>]*>.*<svg .*data-part="wordmark"/s);
+    expect(indexHtml.match(/<script\b[^>]*>/g)).toEqual([expect.stringMatching(/ src="\/assets\/[^"]+\.js"/)]);
   });
 });
