@@ -2,8 +2,9 @@
 // out over 220 ms. It never stops a click on the page beneath.
 //
 // The window draws it before the page's first script has even loaded: the
-// build writes SplashLayer's "still" copy into index.html (vite.config.ts),
-// and the script's first drawing puts its own in the same place.
+// build writes SplashLayer's "still" copy into index.html
+// (plugins/firstFrame.ts), and the script's first drawing puts its own in
+// the same place.
 import { useEffect, useState } from "react";
 import { BrandCrest, BrandWordmark } from "../components/brand";
 
