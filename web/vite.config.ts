@@ -31,7 +31,7 @@ function testEntry(): Plugin {
 }
 
 export default defineConfig(({ mode }) => ({
-  plugins: [react(), tailwindcss(), firstFrame(), ...(mode === "e2e" ? [testEntry()] : [])],
+  plugins: [react(), tailwindcss(), ...firstFrame(), ...(mode === "e2e" ? [testEntry()] : [])],
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: {

@@ -78,9 +78,11 @@ describe("the page's first script", () => {
 });
 
 describe("the page's document", () => {
-  it("draws the splash by itself, with no script of its own for the policy to refuse", () => {
+  it("draws the splash by itself, asks for its style sheet first, and has no script of its own for the policy to refuse", () => {
     const body = indexHtml.slice(indexHtml.indexOf("<body"));
     expect(body).toMatch(/^<body id="root"><div aria-hidden="true" data-splash="still"[^>]*>.*<svg .*data-part="wordmark"/s);
     expect(indexHtml.match(/<script\b[^>]*>/g)).toEqual([expect.stringMatching(/ src="\/assets\/[^"]+\.js"/)]);
+    expect(indexHtml.search(/<link rel="stylesheet"/)).toBeGreaterThan(0);
+    expect(indexHtml.search(/<link rel="stylesheet"/)).toBeLessThan(indexHtml.search(/<script\b/));
   });
 });
