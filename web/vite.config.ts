@@ -1,6 +1,7 @@
 import { defineConfig, type Plugin } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { firstFrame } from "./plugins/firstFrame";
 
 // The build output is embedded into the desktop program, so every file must be
 // a real file (no inlined data: URLs for fonts) and nothing may come from a
@@ -62,7 +63,7 @@ function preloadStart(): Plugin {
 }
 
 export default defineConfig(({ mode }) => ({
-  plugins: [react(), tailwindcss(), preloadStart(), ...(mode === "e2e" ? [testEntry()] : [])],
+  plugins: [react(), tailwindcss(), preloadStart(), ...firstFrame(), ...(mode === "e2e" ? [testEntry()] : [])],
   clearScreen: false,
   server: { port: 1420, strictPort: true },
   build: {

@@ -170,6 +170,49 @@ describe("the splash", () => {
     await context.close();
   });
 
+  it("is drawn by the document before any script, where the script's own copy then stands", async () => {
+    // Where the layer, the crest and the wordmark's line lie once the faces
+    // have settled, and how the entrance stands.
+    const look = (page: Page) =>
+      page.evaluate(async () => {
+        await document.fonts.ready;
+        // To a tenth of a pixel: the centring of the crest over a wordmark
+        // of another width rounds differently, far below what is drawn.
+        const box = (s: string) => {
+          const r = document.querySelector(`[data-splash] ${s}`)!.getBoundingClientRect();
+          return [r.x, r.y, r.width, r.height].map((v) => Math.round(v * 10) / 10);
+        };
+        const layer = document.querySelector<HTMLElement>("[data-splash]")!;
+        const [, y, , height] = box("[data-part=wordmark]");
+        return {
+          phase: layer.dataset.splash,
+          // The wordmark's width is its face's; only its line counts.
+          boxes: { layer: box(""), crest: box("svg"), wordmarkLine: [y, height] },
+          entrance: layer.getAnimations({ subtree: true }).map((a) => a.playState),
+        };
+      });
+    // No script of the page ever loads, nor the brand face (the document's
+    // copy is painted before it has come): the document's copy alone, held
+    // at its first frame (a copy that moved would start over under the
+    // script's).
+    const still = await site.open({ onPage: (p) => p.route(/\.(js|woff2)$/, (r) => r.abort()) });
+    const fromDocument = await look(still.page);
+    expect(fromDocument.phase).toBe("still");
+    expect(fromDocument.entrance).toEqual(["paused", "paused", "paused", "paused"]);
+    await still.context.close();
+    // The script's copy in the brand face, on a clock that stands still so that it stays.
+    const drawn = await site.open({ clock: { paused: true } });
+    await drawn.page.waitForSelector("[data-splash='in']");
+    const fromScript = await look(drawn.page);
+    expect(fromScript.boxes).toEqual(fromDocument.boxes);
+    // Its entrance plays (or has played by now, on a slow machine).
+    expect(fromScript.entrance).toHaveLength(4);
+    expect(fromScript.entrance).not.toContain("paused");
+    // Nothing of the document's copy is left beside it.
+    expect(await drawn.page.locator("[data-splash]").count()).toBe(1);
+    await drawn.context.close();
+  });
+
   it("lets clicks through to the page beneath", async () => {
     // The splash's state when the click arrives.
     const atClick = `document.addEventListener("click", () => {

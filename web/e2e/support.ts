@@ -139,8 +139,8 @@ export interface OpenOptions {
    * timers is not undone by the clock's own.
    */
   clock?: boolean | { time?: number; paused?: boolean; before?: string };
-  /** Called with the page before it loads, to follow its events from the first. */
-  onPage?: (page: Page) => void;
+  /** Called with the page before it loads, to follow its events (or route its requests) from the first. */
+  onPage?: (page: Page) => void | Promise<void>;
 }
 
 /** A fresh context (its own storage) with the double in place of the program, on the served page. */
@@ -170,7 +170,7 @@ export async function openPage(browser: Browser, url: string, options: OpenOptio
   context.setDefaultTimeout(WAIT_LIMIT);
   const page = await context.newPage();
   page.on("pageerror", (e) => console.error("[page]", e.message));
-  options.onPage?.(page);
+  await options.onPage?.(page);
   await page.goto(url, { waitUntil: options.waitUntil ?? "load" });
   return { context, page };
 }

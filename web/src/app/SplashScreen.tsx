@@ -1,5 +1,10 @@
 // The start-up splash: shown at least 1.2 s and at most 3 s, then it fades
 // out over 220 ms. It never stops a click on the page beneath.
+//
+// The window draws it before the page's first script has even loaded: the
+// build writes SplashLayer's "still" copy into index.html
+// (plugins/firstFrame.ts), and the script's first drawing puts its own in
+// the same place.
 import { useEffect, useState } from "react";
 import { BrandCrest, BrandWordmark } from "../components/brand";
 
@@ -35,6 +40,15 @@ export function SplashScreen({ ready }: { ready: boolean }) {
   }, [phase]);
 
   if (phase === "gone") return null;
+  return <SplashLayer phase={phase} />;
+}
+
+/**
+ * The splash as drawn. "still" is the document's own copy: it stands at the
+ * first frame of the entrance (index.css), so the script's copy, which
+ * replaces it, starts moving from exactly what was on screen.
+ */
+export function SplashLayer({ phase }: { phase: "still" | "in" | "out" }) {
   return (
     <div
       aria-hidden="true"
@@ -43,13 +57,16 @@ export function SplashScreen({ ready }: { ready: boolean }) {
       style={{
         // The fade runs on the ground's alpha (see aurora-ground), never on
         // the window-sized layer's opacity.
-        ["--aurora-alpha" as string]: phase === "in" ? 1 : 0,
+        ["--aurora-alpha" as string]: phase === "out" ? 0 : 1,
         transition: `--aurora-alpha ${SPLASH_FADE_MS}ms ease-out`,
       }}
     >
       <div className="splash-content flex flex-col items-center gap-[28px]">
         <BrandCrest size={120} segmented />
-        <span data-part="wordmark" className="inline-block">
+        {/* A flex box of the wordmark's own line height: its height, and so
+            the crest's place above it, stays the same when the brand face
+            replaces the fallback. */}
+        <span data-part="wordmark" className="flex">
           <BrandWordmark size="lg" />
         </span>
       </div>

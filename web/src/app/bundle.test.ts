@@ -3,7 +3,8 @@
 // the frame and home and none of the screens entered later; each of those
 // comes in a chunk of its own, fetched when needed (champion select's ahead
 // of time). The entry itself stays small, so that the page's first call
-// leaves before the browser reads the rest. And no chunk holds test code.
+// leaves before the browser reads the rest. No chunk holds test code, and
+// the document draws the splash before any of them has loaded.
 import type { OutputAsset, OutputChunk, RollupOutput } from "rollup";
 import { build } from "vite";
 import { beforeAll, describe, expect, it } from "vitest";
@@ -26,6 +27,7 @@ const firstScreen = ["features/profile/HomePage.tsx", "features/frame/TitleBar.t
 
 let chunks: OutputChunk[] = [];
 let entry: OutputChunk;
+let indexHtml = "";
 const start = new Set<string>();
 
 /** A module's path below web/src (Rollup names a module by its absolute path). */
@@ -34,12 +36,12 @@ const name = (id: string) => id.split("?")[0].replace(`${web}src/`, "");
 beforeAll(async () => {
   const out = (await build({ root: web, mode: "production", logLevel: "silent", build: { write: false } })) as RollupOutput;
   chunks = out.output.filter((o): o is OutputChunk => o.type === "chunk");
+  indexHtml = String(out.output.find((o): o is OutputAsset => o.fileName === "index.html")!.source);
   const byFile = new Map(chunks.map((c) => [c.fileName, c]));
   const todo = chunks.filter((c) => c.isEntry);
   expect(todo).toHaveLength(1);
   entry = todo[0];
-  const html = out.output.find((o): o is OutputAsset => o.type === "asset" && o.fileName === "index.html");
-  const preloads = [...String(html?.source).matchAll(/<link rel="modulepreload"[^>]* href="\/([^"]+)"/g)].map((m) => m[1]);
+  const preloads = [...indexHtml.matchAll(/<link rel="modulepreload"[^>]* href="\/([^"]+)"/g)].map((m) => m[1]);
   for (const f of preloads) {
     expect(byFile.has(f), f).toBe(true);
     todo.push(byFile.get(f)!);
@@ -87,5 +89,15 @@ describe("the page's first script", () => {
     for (const f of features) expect([...start].filter((m) => m.startsWith(`features/${f}/`)), f).toEqual([]);
     const own = chunks.filter((c) => c.isDynamicEntry && c.moduleIds.some((id) => name(id) === screen));
     expect(own.map((c) => c.fileName)).toHaveLength(1);
+  });
+});
+
+describe("the page's document", () => {
+  it("draws the splash by itself, asks for its style sheet first, and has no script of its own for the policy to refuse", () => {
+    const body = indexHtml.slice(indexHtml.indexOf("<body"));
+    expect(body).toMatch(/^<body id="root"><div aria-hidden="true" data-splash="still"[^>]*>.*<svg .*data-part="wordmark"/s);
+    expect(indexHtml.match(/<script\b[^>]*>/g)).toEqual([expect.stringMatching(/ src="\/assets\/[^"]+\.js"/)]);
+    expect(indexHtml.search(/<link rel="stylesheet"/)).toBeGreaterThan(0);
+    expect(indexHtml.search(/<link rel="stylesheet"/)).toBeLessThan(indexHtml.search(/<script\b/));
   });
 });
