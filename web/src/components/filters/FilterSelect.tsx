@@ -2,6 +2,7 @@
 // list opens below the control, aligned to its start, without animation.
 import { Check, ChevronDown } from "lucide-react";
 import { Select } from "radix-ui";
+import { useCallback, useLayoutEffect, useMemo, useRef } from "react";
 import type { BuildMode, OpponentRole, RankId, RegionId } from "../../gamedata/vocabulary";
 import { buildModeChoices, opponentRoleChoices, rankChoices, regionChoices, type PicturedOption } from "./filterIcons";
 
@@ -21,29 +22,16 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
   // Labels line up when any option has a picture.
   const slots = options.some((o) => o.icon !== undefined);
   const Chosen = chosen?.icon;
-  return (
-    <Select.Root value={value} onValueChange={(id) => onChange(id as Id)}>
-      <Select.Trigger
-        aria-label={label}
-        data-filter-select={label}
-        className={
-          "glass-control inline-flex h-8 items-center gap-2 px-3 text-sm text-foreground outline-none " +
-          "transition-colors hover:bg-glass-heavy focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/30"
-        }
-      >
-        {/* Children given: the trigger shows only what is drawn here, blank for an unknown id. */}
-        <Select.Value>
-          {chosen ? (
-            <span className="inline-flex items-center gap-2">
-              {Chosen ? <Chosen className="size-4" /> : null}
-              <span>{chosen.label}</span>
-            </span>
-          ) : null}
-        </Select.Value>
-        <Select.Icon asChild>
-          <ChevronDown size={14} className="text-muted-foreground" aria-hidden />
-        </Select.Icon>
-      </Select.Trigger>
+  // A closed list still draws its items (the control learns their texts from
+  // them): kept as the same elements, with a change handler that stays the
+  // same, a screen's redraw passes them by.
+  const latest = useRef(onChange);
+  useLayoutEffect(() => {
+    latest.current = onChange;
+  });
+  const change = useCallback((id: string) => latest.current(id as Id), []);
+  const list = useMemo(
+    () => (
       <Select.Portal>
         <Select.Content
           position="popper"
@@ -72,6 +60,33 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
           </Select.Viewport>
         </Select.Content>
       </Select.Portal>
+    ),
+    [options, slots],
+  );
+  return (
+    <Select.Root value={value} onValueChange={change}>
+      <Select.Trigger
+        aria-label={label}
+        data-filter-select={label}
+        className={
+          "glass-control inline-flex h-8 items-center gap-2 px-3 text-sm text-foreground outline-none " +
+          "transition-colors hover:bg-glass-heavy focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/30"
+        }
+      >
+        {/* Children given: the trigger shows only what is drawn here, blank for an unknown id. */}
+        <Select.Value>
+          {chosen ? (
+            <span className="inline-flex items-center gap-2">
+              {Chosen ? <Chosen className="size-4" /> : null}
+              <span>{chosen.label}</span>
+            </span>
+          ) : null}
+        </Select.Value>
+        <Select.Icon asChild>
+          <ChevronDown size={14} className="text-muted-foreground" aria-hidden />
+        </Select.Icon>
+      </Select.Trigger>
+      {list}
     </Select.Root>
   );
 }
