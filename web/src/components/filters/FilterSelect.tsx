@@ -2,7 +2,7 @@
 // list opens below the control, aligned to its start, without animation.
 import { Check, ChevronDown } from "lucide-react";
 import { Select } from "radix-ui";
-import { useCallback, useLayoutEffect, useMemo, useRef } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { BuildMode, OpponentRole, RankId, RegionId } from "../../gamedata/vocabulary";
 import { buildModeChoices, opponentRoleChoices, rankChoices, regionChoices, type PicturedOption } from "./filterIcons";
 
@@ -30,6 +30,14 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
     latest.current = onChange;
   });
   const change = useCallback((id: string) => latest.current(id as Id), []);
+  // The list is drawn the first time the control takes focus or opens, and
+  // then stays: a closed list's items cost a few commits of their own as they
+  // register, and a screen that shows three of these (a lock-in's build)
+  // paid for them before its first frame. Focus comes before the keys that
+  // search the closed list, and a press opens it with its items drawn.
+  const [drawn, setDrawn] = useState(false);
+  const draw = useCallback(() => setDrawn(true), []);
+  const opened = useCallback((open: boolean) => open && setDrawn(true), []);
   const list = useMemo(
     () => (
       <Select.Portal>
@@ -64,8 +72,9 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
     [options, slots],
   );
   return (
-    <Select.Root value={value} onValueChange={change}>
+    <Select.Root value={value} onValueChange={change} onOpenChange={opened}>
       <Select.Trigger
+        onFocus={draw}
         aria-label={label}
         data-filter-select={label}
         className={
@@ -86,7 +95,7 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
           <ChevronDown size={14} className="text-muted-foreground" aria-hidden />
         </Select.Icon>
       </Select.Trigger>
-      {list}
+      {drawn ? list : null}
     </Select.Root>
   );
 }
