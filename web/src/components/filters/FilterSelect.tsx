@@ -32,8 +32,8 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
   const change = useCallback((id: string) => latest.current(id as Id), []);
   // The list is drawn the first time the control takes focus or opens, and
   // then stays: a closed list's items cost a few commits of their own as they
-  // register, and a screen that shows three of these (a lock-in's build)
-  // paid for them before its first frame. Focus comes before the keys that
+  // register, and the build's filter line, drawn at a lock-in, paid for two
+  // such lists before its first frame. Focus comes before the keys that
   // search the closed list, and a press opens it with its items drawn.
   const [drawn, setDrawn] = useState(false);
   const draw = useCallback(() => setDrawn(true), []);
