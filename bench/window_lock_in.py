@@ -14,7 +14,10 @@ each from the lock-in event to the first frame that shows the player's build
   * later: after that game, a second champion select in which she locks in
     Orianna, a champion the program has not shown yet.
 
-Usage: bench/window_lock_in [build] [--runs N] [--compositing]"""
+`--other BUILD` times another tree's build (BUILD/quillmere) too, its runs
+interleaved with this one's, so that both meet the same load and drift.
+
+Usage: bench/window_lock_in [build] [--runs N] [--other BUILD] [--compositing]"""
 import copy
 import json
 import os
@@ -143,29 +146,43 @@ def main():
         i = args.index("--runs")
         runs = int(args[i + 1])
         del args[i:i + 2]
+    other = None
+    if "--other" in args:
+        i = args.index("--other")
+        other = args[i + 1]
+        del args[i:i + 2]
     drawing = compositing_env(args)
     build = args[0] if args else "build"
     bare = [os.path.join(build, "bench", "bare_webview")]
-    program = os.path.join(build, "quillmere")
+    programs = {build: os.path.join(build, "quillmere")}
+    if other:
+        programs[other] = os.path.join(other, "quillmere")
     work = tempfile.mkdtemp(prefix="qm-lock-in-")
     try:
         session = session_with_a_later_pick(work)
         measure(bare, {})  # warms the disk cache
-        starts, firsts, laters = [], [], []
-        for _ in range(runs):  # interleaved, so drift hits both alike
+        starts = []
+        results = {name: ([], []) for name in programs}
+        for _ in range(runs):  # interleaved, so drift hits all alike
             starts.append(measure(bare, {})[0])
-            first, later = one_run(program, session)
-            firsts.append(first)
-            laters.append(later)
+            for name, program in programs.items():
+                if other:
+                    print(f"  {name}:", file=sys.stderr, flush=True)
+                first, later = one_run(program, session)
+                results[name][0].append(first)
+                results[name][1].append(later)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     b = statistics.median(starts)
     print(f"lock-in to the player's build drawn, median of {runs} (range) ({drawing}):")
     print(f"  bare window's start-up to its first message:    {spread(starts)}")
-    for label, values in (("first champion select", firsts), ("later, another champion", laters)):
-        for i, what in enumerate(("build", "build and draft")):
-            v = [x[i] for x in values]
-            print(f"  {label + ', ' + what + ':':48s}{spread(v)}   {statistics.median(v) / b:.2f}x the bare start-up")
+    for name, (firsts, laters) in results.items():
+        if other:
+            print(f"  {name}:")
+        for label, values in (("first champion select", firsts), ("later, another champion", laters)):
+            for i, what in enumerate(("build", "build and draft")):
+                v = [x[i] for x in values]
+                print(f"  {label + ', ' + what + ':':48s}{spread(v)}   {statistics.median(v) / b:.2f}x the bare start-up")
 
 
 if __name__ == "__main__":

@@ -207,4 +207,16 @@ describe("the drop-downs", () => {
     expect(await changes(page)).toEqual([["region", "euw"]]);
     await close();
   });
+
+  it("a letter typed on the closed control chooses the next option that starts with it", async () => {
+    const { page, close } = await open();
+    // Its list has never been drawn: the control is reached and typed on at once.
+    await page.focus(trigger("Region"));
+    await page.keyboard.press("k");
+    await page.waitForFunction(() => window.__controls.get().region === "kr");
+    expect(await page.locator("[role=listbox]").count()).toBe(0);
+    expect(await shown(page, "Region")).toBe("KR");
+    expect(await changes(page)).toEqual([["region", "kr"]]);
+    await close();
+  });
 });

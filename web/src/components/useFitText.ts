@@ -16,15 +16,18 @@ interface Fit {
   min: number;
 }
 
-// Fits the texts: every size written first, then every width read (one
+// The size a text is measured at: its greatest, on one line. Returns the
+// size it had, for a parent that turns out to have no width.
+function measureAtMax({ el, max }: Fit): string {
+  const size = el.style.fontSize;
+  el.style.whiteSpace = "nowrap";
+  el.style.fontSize = `${max}px`;
+  return size;
+}
+
+// Fits texts already set at their greatest size: every width read (one
 // layout for them all), then every fitted size written.
-function fitAll(fits: readonly Fit[]): void {
-  const before = fits.map(({ el, max }) => {
-    const size = el.style.fontSize;
-    el.style.whiteSpace = "nowrap";
-    el.style.fontSize = `${max}px`;
-    return size;
-  });
+function fitMeasured(fits: readonly Fit[], before: readonly string[]): void {
   const sizes = fits.map(({ el, parent, max, min }) => fittedFontSize(parent.clientWidth, el.scrollWidth, max, min));
   fits.forEach(({ el }, k) => {
     const size = sizes[k];
@@ -33,19 +36,28 @@ function fitAll(fits: readonly Fit[]): void {
   });
 }
 
-// The texts a commit changed, fitted together in the next frame, before it
-// is drawn: the commit itself reads no size.
-const queued = new Set<Fit>();
-let frame = 0;
+function fitAll(fits: readonly Fit[]): void {
+  fitMeasured(fits, fits.map(measureAtMax));
+}
+
+// The texts a commit changed are set at their greatest size in the commit
+// (a write, which lays nothing out) and read in the size report that
+// observing them starts, after the frame's own layout and before it is
+// drawn: no layout is made for them alone. Their fitted sizes are written
+// there, and the frame lays them out again before it draws.
+const queued = new Map<Fit, string>();
+let reports: ResizeObserver | null = null;
 function queueFit(fit: Fit): void {
-  if (typeof requestAnimationFrame !== "function") return fitAll([fit]);
-  queued.add(fit);
-  frame ||= requestAnimationFrame(() => {
-    frame = 0;
-    const fits = [...queued];
+  if (typeof ResizeObserver === "undefined") return fitAll([fit]);
+  if (!queued.has(fit)) queued.set(fit, measureAtMax(fit));
+  reports ??= new ResizeObserver(() => {
+    const fits = [...queued.keys()];
+    const before = [...queued.values()];
     queued.clear();
-    fitAll(fits);
+    for (const { el } of fits) reports?.unobserve(el);
+    fitMeasured(fits, before);
   });
+  reports.observe(fit.el);
 }
 
 /**
@@ -78,7 +90,11 @@ export function useFitText<T extends HTMLElement = HTMLElement>(
     observer.observe(parent);
     return () => {
       observer.disconnect();
+      // Not read yet: the size it had before, for the next fit to start from.
+      const before = queued.get(fit);
+      if (before !== undefined) el.style.fontSize = before;
       queued.delete(fit);
+      reports?.unobserve(el);
     };
     // The watched values are the caller's; their identity is what re-fits.
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -2,6 +2,7 @@
 // list opens below the control, aligned to its start, without animation.
 import { Check, ChevronDown } from "lucide-react";
 import { Select } from "radix-ui";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { BuildMode, OpponentRole, RankId, RegionId } from "../../gamedata/vocabulary";
 import { buildModeChoices, opponentRoleChoices, rankChoices, regionChoices, type PicturedOption } from "./filterIcons";
 
@@ -21,29 +22,24 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
   // Labels line up when any option has a picture.
   const slots = options.some((o) => o.icon !== undefined);
   const Chosen = chosen?.icon;
-  return (
-    <Select.Root value={value} onValueChange={(id) => onChange(id as Id)}>
-      <Select.Trigger
-        aria-label={label}
-        data-filter-select={label}
-        className={
-          "glass-control inline-flex h-8 items-center gap-2 px-3 text-sm text-foreground outline-none " +
-          "transition-colors hover:bg-glass-heavy focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/30"
-        }
-      >
-        {/* Children given: the trigger shows only what is drawn here, blank for an unknown id. */}
-        <Select.Value>
-          {chosen ? (
-            <span className="inline-flex items-center gap-2">
-              {Chosen ? <Chosen className="size-4" /> : null}
-              <span>{chosen.label}</span>
-            </span>
-          ) : null}
-        </Select.Value>
-        <Select.Icon asChild>
-          <ChevronDown size={14} className="text-muted-foreground" aria-hidden />
-        </Select.Icon>
-      </Select.Trigger>
+  // A closed list still draws its items (the control learns their texts from
+  // them): kept as the same elements, with a change handler that stays the
+  // same, a screen's redraw passes them by.
+  const latest = useRef(onChange);
+  useLayoutEffect(() => {
+    latest.current = onChange;
+  });
+  const change = useCallback((id: string) => latest.current(id as Id), []);
+  // The list is drawn the first time the control takes focus or opens, and
+  // then stays: a closed list's items cost a few commits of their own as they
+  // register, and the build's filter line, drawn at a lock-in, paid for two
+  // such lists before its first frame. Focus comes before the keys that
+  // search the closed list, and a press opens it with its items drawn.
+  const [drawn, setDrawn] = useState(false);
+  const draw = useCallback(() => setDrawn(true), []);
+  const opened = useCallback((open: boolean) => open && setDrawn(true), []);
+  const list = useMemo(
+    () => (
       <Select.Portal>
         <Select.Content
           position="popper"
@@ -72,6 +68,34 @@ export function FilterSelect<Id extends string>({ value, onChange, options, labe
           </Select.Viewport>
         </Select.Content>
       </Select.Portal>
+    ),
+    [options, slots],
+  );
+  return (
+    <Select.Root value={value} onValueChange={change} onOpenChange={opened}>
+      <Select.Trigger
+        onFocus={draw}
+        aria-label={label}
+        data-filter-select={label}
+        className={
+          "glass-control inline-flex h-8 items-center gap-2 px-3 text-sm text-foreground outline-none " +
+          "transition-colors hover:bg-glass-heavy focus-visible:border-ring focus-visible:ring-[3px] focus-visible:ring-ring/30"
+        }
+      >
+        {/* Children given: the trigger shows only what is drawn here, blank for an unknown id. */}
+        <Select.Value>
+          {chosen ? (
+            <span className="inline-flex items-center gap-2">
+              {Chosen ? <Chosen className="size-4" /> : null}
+              <span>{chosen.label}</span>
+            </span>
+          ) : null}
+        </Select.Value>
+        <Select.Icon asChild>
+          <ChevronDown size={14} className="text-muted-foreground" aria-hidden />
+        </Select.Icon>
+      </Select.Trigger>
+      {drawn ? list : null}
     </Select.Root>
   );
 }

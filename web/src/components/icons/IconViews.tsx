@@ -1,6 +1,10 @@
 // The icon views every screen uses, each one picture-with-tooltip
 // (PictureWithTooltip). Each asks `useAsset` for nothing until its input can
 // make a request, and shows its placeholder until the address is known.
+// Their inputs are plain values, so each is memoised: a screen of a hundred
+// icons redrawn for a change elsewhere (a lock-in, an import's status)
+// skips them, and an icon redraws for its own picture or catalogue only.
+import { memo } from "react";
 import { useItems, useRunes, useSummonerSpells } from "../../gamedata/catalogues";
 import { statShardIcon } from "../../gamedata/statShards";
 import { ItemTooltipCard } from "../ItemTooltipCard";
@@ -14,7 +18,7 @@ interface ViewInputs extends PictureFrame {
   tooltip?: boolean;
 }
 
-export function ChampionIconView({
+export const ChampionIconView = memo(function ChampionIconView({
   championId,
   name,
   tooltip = false,
@@ -35,9 +39,9 @@ export function ChampionIconView({
       tooltip={tooltip}
     />
   );
-}
+});
 
-export function ItemIconView({
+export const ItemIconView = memo(function ItemIconView({
   itemId,
   name,
   tooltip = false,
@@ -55,7 +59,7 @@ export function ItemIconView({
   };
   if (!tooltip) return <PictureWithTooltip {...picture} label={name} />;
   return <ItemWithTooltip itemId={itemId} name={name} picture={picture} />;
-}
+});
 
 // Only views with a tooltip need the item catalogue: the item's card when it
 // is in the catalogue, else its name.
@@ -80,7 +84,7 @@ function ItemWithTooltip({
   );
 }
 
-export function SummonerSpellIconView({
+export const SummonerSpellIconView = memo(function SummonerSpellIconView({
   spellId,
   name,
   tooltip = false,
@@ -104,9 +108,9 @@ export function SummonerSpellIconView({
       description={spell?.description}
     />
   );
-}
+});
 
-export function RuneIconView({
+export const RuneIconView = memo(function RuneIconView({
   runeId,
   name,
   tooltip = false,
@@ -130,9 +134,9 @@ export function RuneIconView({
       description={rune?.longDesc || rune?.shortDesc}
     />
   );
-}
+});
 
-export function GameAssetIconView({
+export const GameAssetIconView = memo(function GameAssetIconView({
   path,
   alt = "",
   title,
@@ -151,9 +155,9 @@ export function GameAssetIconView({
       label={title ?? alt}
     />
   );
-}
+});
 
-export function StatShardIconView({
+export const StatShardIconView = memo(function StatShardIconView({
   shardId,
   name,
   size = 28,
@@ -170,4 +174,4 @@ export function StatShardIconView({
       style={style}
     />
   );
-}
+});

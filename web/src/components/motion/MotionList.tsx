@@ -29,16 +29,32 @@ export function MotionList({ keys, children, className }: { keys: readonly Motio
     const s = state.current;
     for (const a of s.running) a.cancel();
     s.running = [];
-    const origin = el.getBoundingClientRect();
-    const now = new Map<string, { x: number; y: number }>();
     const items = [...el.querySelectorAll<HTMLElement>(":scope > [data-motion-key]")];
-    for (const item of items) {
-      const r = item.getBoundingClientRect();
-      now.set(item.dataset.motionKey!, { x: r.left - origin.left, y: r.top - origin.top });
-    }
+    const place = () => {
+      const origin = el.getBoundingClientRect();
+      const now = new Map<string, { x: number; y: number }>();
+      for (const item of items) {
+        const r = item.getBoundingClientRect();
+        now.set(item.dataset.motionKey!, { x: r.left - origin.left, y: r.top - origin.top });
+      }
+      return now;
+    };
     const before = s.positions;
+    if (!before) {
+      // The first places are only kept for the next order: they are read
+      // from the size report after the frame's own layout, so the list's
+      // first drawing lays nothing out in the commit. An order that
+      // changes before then has nothing to move from, as at the start.
+      if (typeof ResizeObserver !== "function") return void (s.positions = place());
+      const first = new ResizeObserver(() => {
+        first.disconnect();
+        if (!s.positions) s.positions = place();
+      });
+      first.observe(el);
+      return () => first.disconnect();
+    }
+    const now = place();
     s.positions = now;
-    if (!before) return;
     for (const item of items) {
       const key = item.dataset.motionKey!;
       const at = now.get(key)!;

@@ -14,7 +14,11 @@ import { tierGradeColors, type OpponentRole } from "../../gamedata/vocabulary";
 type Stats = NonNullable<ChampionBuild["stats"]>;
 
 const pct = (v: number) => `${(Number.isFinite(v) ? v : 0).toFixed(2)}%`;
-const grouped = (v: number) => (Number.isFinite(v) ? v : 0).toLocaleString();
+// What toLocaleString() writes, from one formatter made as the screen loads:
+// the first toLocaleString() of a page pays for the locale's number data,
+// and the first is at the lock-in otherwise.
+const numbers = new Intl.NumberFormat();
+const grouped = (v: number) => numbers.format(Number.isFinite(v) ? v : 0);
 
 export function ChampionHeader({
   championId,
