@@ -9,12 +9,21 @@ playing the session up to the player's lock-in), then left to settle before
 the reading. The player's lock-in is timed as well: from the event to the
 first frame that shows the player's build.
 
+A second road starts the program afresh and, from home, plays only the
+session's steps up to the lock-in: champion select straight from home, which
+tells champion select's own cost from what the screens before it left behind.
+
+`--other BUILD` (more than once if need be) measures another tree's
+development build (BUILD/quillmere) beside this one's, interleaved in the
+same run: two trees run back to back meet different loads on a shared
+machine, and only the same run's figures compare.
+
 `--detail` splits each figure by process (our UI process, the web process,
 the network process, anything else) and prints what each grew by from home,
 in PSS and in private memory (which other programs on the machine do not
 move, as they do a shared library's PSS).
 
-Usage: bench/window_screens [build] [--runs N] [--compositing] [--detail]"""
+Usage: bench/window_screens [build] [--runs N] [--compositing] [--detail] [--other BUILD]..."""
 import json
 import os
 import shutil
@@ -48,6 +57,9 @@ SCREENS = [
                          "lock-in-2", "turn-3-mine", "lock-in-3-mine"], None, "ChampSelectPage", "[data-draft-analysis]"),
 ]
 
+# The second road: home, then champion select by the session's steps alone.
+STRAIGHT = [SCREENS[0], ("champion select", SCREENS[1][1] + SCREENS[5][1], None, SCREENS[5][3], SCREENS[5][4])]
+STRAIGHT_NAME = "champion select, straight"
 
 KINDS = ("ui", "web", "network", "other")
 
@@ -191,13 +203,13 @@ class Driven:
         shutil.rmtree(self.work, ignore_errors=True)
 
 
-def one_run(program):
+def one_run(program, road=SCREENS):
     launcher = Launcher(os.path.join(REPO, "tools/peersim/demo/session.json"))
     window = None
     try:
         window = Driven(program, launcher)
         out, private, draw_ms = {}, {}, None
-        for name, steps, click, screen, selector in SCREENS:
+        for name, steps, click, screen, selector in road:
             timed = name == "champion select"
             for step in steps[:-1] if timed else steps:
                 launcher.play(step)
@@ -225,41 +237,24 @@ def one_run(program):
         launcher.stop()
 
 
-def main():
-    args = sys.argv[1:]
-    runs = 3
-    if "--runs" in args:
-        i = args.index("--runs")
-        runs = int(args[i + 1])
-        del args[i:i + 2]
-    detail = "--detail" in args
-    if detail:
-        args.remove("--detail")
-    drawing = compositing_env(args)
-    build = args[0] if args else "build"
-    bare = [os.path.join(build, "bench", "bare_webview")]
-    program = os.path.join(build, "quillmere")
-    bare_pss, screens, privates, draws = [], {}, {}, []
-    for _ in range(runs):  # interleaved, so drift hits both alike
-        bare_pss.append(measure(bare, {})[1])
-        by_screen, private, draw_ms = one_run(program)
-        draws.append(draw_ms)
-        for name, kib in by_screen.items():
-            screens.setdefault(name, []).append(kib)
-            privates.setdefault(name, []).append(private[name])
-    b = statistics.median(bare_pss)
+def report(label, runs, b, screens, privates, draws, detail):
     total = {name: statistics.median(sum(v.values()) for v in values) for name, values in screens.items()}
-    print(f"PSS of all processes with each screen open, median of {runs} ({drawing}):")
     print(f"  bare GTK+WebKitGTK window: {b / 1024:7.1f} MiB")
     for name, m in total.items():
-        print(f"  {name + ':':27s}{m / 1024:7.1f} MiB   {m / b:.2f}x")
+        if name != STRAIGHT_NAME:
+            print(f"  {name + ':':27s}{m / 1024:7.1f} MiB   {m / b:.2f}x")
     if "home" in total and "champion select" in total:
         print(f"  champion select / home:   {total['champion select'] / total['home']:7.2f}x")
-    print(f"  lock-in to the build drawn: {statistics.median(draws):7.0f} ms")
+    print(f"  lock-in to the build drawn: {statistics.median(draws['road']):7.0f} ms")
+    if STRAIGHT_NAME in total:
+        m = total[STRAIGHT_NAME]
+        print(f"  champion select straight from home (a fresh start, the session's steps only):")
+        print(f"  {'champion select:':27s}{m / 1024:7.1f} MiB   {m / b:.2f}x   / home {m / total['home']:.2f}x")
+        print(f"  lock-in to the build drawn: {statistics.median(draws['straight']):7.0f} ms")
     if not detail:
         return
     for title, table in (("PSS", screens), ("private memory (steadier: no other program moves it)", privates)):
-        print(f"By process, {title}, MiB (median of {runs} each), and the growth from home:")
+        print(f"By process, {title}, MiB (median of {runs} each), and the growth from home{label}:")
         print("  " + " " * 25 + "".join(f"{k:>8s}" + " " * 9 for k in KINDS))
         home = {k: statistics.median(v[k] for v in table["home"]) for k in KINDS} if "home" in table else None
         for name, values in table.items():
@@ -269,6 +264,54 @@ def main():
                 grown = f" ({(m - home[k]) / 1024:+6.1f})" if home and name != "home" else " " * 9
                 cells += f"{m / 1024:8.1f}{grown}"
             print(f"  {name + ':':25s}{cells}")
+
+
+def main():
+    args = sys.argv[1:]
+    runs = 3
+    if "--runs" in args:
+        i = args.index("--runs")
+        runs = int(args[i + 1])
+        del args[i:i + 2]
+    others = []
+    while "--other" in args:
+        i = args.index("--other")
+        others.append(args[i + 1])
+        del args[i:i + 2]
+    detail = "--detail" in args
+    if detail:
+        args.remove("--detail")
+    drawing = compositing_env(args)
+    build = args[0] if args else "build"
+    bare = [os.path.join(build, "bench", "bare_webview")]
+    trees = [build] + others
+    bare_pss = []
+    screens = {t: {} for t in trees}
+    privates = {t: {} for t in trees}
+    draws = {t: {"road": [], "straight": []} for t in trees}
+    for _ in range(runs):  # interleaved, so drift hits all alike
+        bare_pss.append(measure(bare, {})[1])
+        for tree in trees:
+            program = os.path.join(tree, "quillmere")
+            if len(trees) > 1:
+                print(f" {tree}:", file=sys.stderr, flush=True)
+            for road, key in ((SCREENS, "road"), (STRAIGHT, "straight")):
+                by_screen, private, draw_ms = one_run(program, road)
+                draws[tree][key].append(draw_ms)
+                for name, kib in by_screen.items():
+                    if road is STRAIGHT:
+                        if name == "home":
+                            continue
+                        name = STRAIGHT_NAME
+                    screens[tree].setdefault(name, []).append(kib)
+                    privates[tree].setdefault(name, []).append(private[name if road is SCREENS else "champion select"])
+    b = statistics.median(bare_pss)
+    print(f"PSS of all processes with each screen open, median of {runs} ({drawing}):")
+    for tree in trees:
+        label = f" ({tree})" if len(trees) > 1 else ""
+        if len(trees) > 1:
+            print(f"{tree}:")
+        report(label, runs, b, screens[tree], privates[tree], draws[tree], detail)
 
 
 if __name__ == "__main__":

@@ -1,11 +1,14 @@
 #include "shell/gtk/page_bridge.hpp"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <boost/asio/post.hpp>
 
 #include "runtime/runtime.hpp"
 #include "shell/gtk/access.hpp"
@@ -18,6 +21,27 @@ namespace {
 constexpr const char* bridge_world = "quillmere";
 constexpr const char* bridge_handler = "quillmere";
 constexpr std::string_view app_origin = "app://localhost";
+
+// The commands' work runs on the pool's threads, each allocating from a
+// malloc arena of its own, and glibc keeps what a burst of replies (a page of
+// matches, a champion's build) freed there for the next one: a few MiB that
+// nothing reuses until the next burst. Handing them back once the answers
+// have gone quiet for a second costs a walk over the free lists, not a
+// syscall per reply; the walk runs on a blocking thread, so that a draft
+// event arriving meanwhile does not wait behind it. Main thread only.
+void release_freed_memory_soon() {
+  static bool armed = false;
+  if (armed) return;
+  armed = true;
+  g_timeout_add(
+      1000,
+      +[](gpointer) -> gboolean {
+        armed = false;
+        boost::asio::post(rt::Runtime::get().blocking_executor(), [] { malloc_trim(0); });
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+}
 
 }  // namespace
 
@@ -111,6 +135,7 @@ void PageBridge::handle_call(const std::string& text, const std::shared_ptr<Pend
     JSCValue* v = jsc_value_new_string(pending->context, envelope.c_str());
     webkit_script_message_reply_return_value(pending->reply, v);
     g_object_unref(v);
+    release_freed_memory_soon();
   });
   auto read = bridge::read_call(text);
   if (!read.call) return respond(Answer::failure("malformed call"));
@@ -163,6 +188,7 @@ void PageBridge::deliver_event(const std::string& name, const std::string& paylo
       "if (typeof __quillmereDeliver === 'function') __quillmereDeliver(event, payload);";
   webkit_web_view_call_async_javascript_function(view_, body, -1, g_variant_builder_end(&b), bridge_world, nullptr,
                                                  nullptr, nullptr, nullptr);
+  release_freed_memory_soon();
 }
 
 }  // namespace qm::desktop
