@@ -36,6 +36,12 @@ function testEntry(): Plugin {
  * chunk (with every chunk that one imports), so the browser fetches it beside
  * the entry instead of once the entry has run. Nothing to do where the start
  * lies in the entry itself (the browser tests' build).
+ *
+ * Where it does, the entry is also `async`: a module script that is not waits for the
+ * document's style sheet, and so for the first frame the document draws
+ * (web/plugins/firstFrame.ts), before it runs; the first call then left some
+ * 40 ms later (bench/window_startup). The entry touches no element; the
+ * start waits for the document to be parsed (web/src/main.tsx).
  */
 function preloadStart(): Plugin {
   return {
@@ -56,7 +62,13 @@ function preloadStart(): Plugin {
         for (const c of Object.values(bundle)) {
           if (c.type === "chunk" && c.isDynamicEntry && c.moduleIds.some((id) => id.endsWith("/src/app/start.tsx"))) add(c.fileName);
         }
-        return files.map((f) => ({ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href: `/${f}` }, injectTo: "head" as const }));
+        if (files.length === 0) return html;
+        const entry = /<script type="module"(?= crossorigin src="\/assets\/)/;
+        if (!entry.test(html)) throw new Error("the built document has no entry script to run as soon as it is in");
+        return {
+          html: html.replace(entry, '<script type="module" async'),
+          tags: files.map((f) => ({ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href: `/${f}` }, injectTo: "head" as const })),
+        };
       },
     },
   };

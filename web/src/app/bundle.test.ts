@@ -96,7 +96,8 @@ describe("the page's document", () => {
   it("draws the splash by itself, asks for its style sheet first, and has no script of its own for the policy to refuse", () => {
     const body = indexHtml.slice(indexHtml.indexOf("<body"));
     expect(body).toMatch(/^<body id="root"><div aria-hidden="true" data-splash="still"[^>]*>.*<svg .*data-part="wordmark"/s);
-    expect(indexHtml.match(/<script\b[^>]*>/g)).toEqual([expect.stringMatching(/ src="\/assets\/[^"]+\.js"/)]);
+    // async: it runs as soon as it is in, not after the sheet and the first frame.
+    expect(indexHtml.match(/<script\b[^>]*>/g)).toEqual([expect.stringMatching(/^<script type="module" async .* src="\/assets\/[^"]+\.js"/)]);
     expect(indexHtml.search(/<link rel="stylesheet"/)).toBeGreaterThan(0);
     expect(indexHtml.search(/<link rel="stylesheet"/)).toBeLessThan(indexHtml.search(/<script\b/));
   });
