@@ -25,10 +25,11 @@ constexpr std::string_view app_origin = "app://localhost";
 // The commands' work runs on the pool's threads, each allocating from a
 // malloc arena of its own, and glibc keeps what a burst of replies (a page of
 // matches, a champion's build) freed there for the next one: a few MiB that
-// nothing reuses until the next burst. Handing them back once the answers
-// have gone quiet for a second costs a walk over the free lists, not a
-// syscall per reply; the walk runs on a blocking thread, so that a draft
-// event arriving meanwhile does not wait behind it. Main thread only.
+// nothing reuses until the next burst. They are handed back a second after
+// the first answer or event of a burst, and then at most once a second while
+// more come: a walk over the free lists, not a syscall per reply. The walk
+// runs on a blocking thread, so that a draft event arriving meanwhile does
+// not wait behind it. Main thread only.
 void release_freed_memory_soon() {
   static bool armed = false;
   if (armed) return;
